@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <stdexcept>
+
+#include "TreeParams.h"
+
+namespace ramelo {
+
+// A write the file system refused; the message is "<full path> に書き込めません".
+class SettingsWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The main window's placement as the settings file keeps it (outer frame).
+struct WindowPlacement {
+    int Left = 5;
+    int Top = 5;
+    int Width = 800;
+    int Height = 600;
+    bool operator==(const WindowPlacement&) const = default;
+};
+
+// The settings file in use: "RAMELO1.ini" beside the executable, or, where that folder cannot
+// be written, the same name in the per-user configuration folder.
+QString settingsFilePath();
+
+// The six operations on the settings file. Each opens the file afresh and keeps nothing.
+// Reads never fail; a refused write throws SettingsWriteError.
+
+// Sections Window, Ramelo, Option and Application, every key in order.
+void startupLoad(const QString& path, WindowPlacement& placement, TreeParams& params);
+// Sections Window, Ramelo and Option.
+void exitSave(const QString& path, const WindowPlacement& placement, const TreeParams& params);
+// Memo of Memory1 .. Memory10.
+std::array<QString, 10> loadSlotNames(const QString& path);
+void saveSlotNames(const QString& path, const std::array<QString, 10>& names);
+// The fifteen shape parameters and the name into section `memoryName` ("Memory1" .. "Memory10").
+void storeSlot(const QString& path, const QString& memoryName, const TreeParams& params,
+               const QString& name);
+// The fifteen shape parameters of section `memoryName`, with the slot defaults (NB 0).
+void loadSlot(const QString& path, const QString& memoryName, TreeParams& params);
+
+}  // namespace ramelo

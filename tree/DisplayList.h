@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Canvas.h"
+
+namespace ramelo {
+
+// One drawing operation, as a canvas received it.
+struct DrawOp {
+    enum class Kind { Reset, SetStroke, SetFill, Line, Cubic, FillEllipse, DrawEllipse };
+    Kind kind = Kind::Reset;
+    uint32_t argb = 0;      // SetStroke, SetFill
+    float thickness = 0;    // SetStroke
+    int width = 0;          // Reset
+    int height = 0;         // Reset
+    PointF p[4] = {};       // Line: p[0], p[1]; Cubic: from, c1, c2, to
+    RectF rect = {};        // FillEllipse, DrawEllipse
+    bool operator==(const DrawOp&) const = default;
+};
+
+// A canvas that records every operation in order; the list can be replayed onto another canvas.
+// Tests read it stroke by stroke; the window keeps the last pass's list.
+class RecordingCanvas final : public Canvas {
+public:
+    void reset(int width, int height) override;
+    void setStroke(uint32_t argb, float thickness) override;
+    void setFill(uint32_t argb) override;
+    void strokeLine(PointF from, PointF to) override;
+    void strokeCubic(PointF from, PointF c1, PointF c2, PointF to) override;
+    void fillEllipse(const RectF& r) override;
+    void drawEllipse(const RectF& r) override;
+
+    const std::vector<DrawOp>& ops() const { return ops_; }
+    void clear() { ops_.clear(); }
+    void replay(Canvas& target) const;
+
+private:
+    std::vector<DrawOp> ops_;
+};
+
+}  // namespace ramelo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+namespace ramelo {
+
+// The one random generator of the drawing: Random(n) is uniform over 0 .. n-1.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual int32_t Random(int32_t n) = 0;
+};
+
+// The real source: a 64-bit Mersenne Twister, seeded once. Random(n) has no modulo bias.
+// The same seed gives the same sequence on the same build.
+class SeededRandom final : public RandomSource {
+public:
+    explicit SeededRandom(uint64_t seed);
+    // A seed taken from the clock, as the program uses at start-up.
+    static uint64_t clockSeed();
+
+    uint64_t seed() const { return seed_; }
+    int32_t Random(int32_t n) override;
+
+private:
+    uint64_t seed_;
+    std::mt19937_64 engine_;
+};
+
+}  // namespace ramelo

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Canvas.h"
+#include "RandomSource.h"
+#include "TreeParams.h"
+
+namespace ramelo {
+
+// What one drawing pass needs to know of the window around it.
+struct PassFrame {
+    int formWidth = 800;     // the main window's outer Width
+    int formHeight = 600;    // the main window's outer Height
+    float areaWidth = 800;   // the picture area's current width (the culling bounds)
+    float areaHeight = 402;  // the picture area's current height
+
+    // The frame whose pass makes a picture of exactly width x height pixels and culls against it.
+    static PassFrame forPicture(int width, int height);
+    int pictureWidth() const { return formWidth - 4; }
+    int pictureHeight() const { return formHeight - 198; }
+};
+
+// To nearest, ties to even, into 64 bits. A value that has no 64-bit integer (NaN, infinite,
+// out of range) gives INT64_MIN, as the hardware's "integer indefinite" does.
+int64_t Round(long double x);
+
+// Stroke width of a level: max(1, low 32 bits of Round(0.74^(Level-1) x (TW x 0.85))).
+int32_t BranchThickness(int32_t TW, int32_t Level);
+// Stroke colour of a level: low32(TrColor) + Level x low32(ChgColor), wrapping modulo 2^32.
+uint32_t BranchColor(int64_t TrColor, int64_t ChgColor, int32_t Level);
+
+// One drawing pass over a canvas with a random source: the trunk, then the branch recursion.
+class TreeDrawer {
+public:
+    TreeDrawer(const TreeParams& params, Canvas& canvas, RandomSource& random);
+
+    // The whole pass: a new white picture of (formWidth-4) x (formHeight-198), trunk, branches.
+    void Ramelo1(const PassFrame& frame);
+
+    void DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level);
+    void DrawWindingBranch(SegmentF R, int32_t Level);
+    bool WithinForm(SegmentF R) const;
+    long double GoUpAngle(long double A, int32_t Cnt) const;
+    long double GoDownAngle(long double A, int32_t Cnt) const;
+
+    // For tests that call the recursion directly.
+    void setFrame(const PassFrame& frame) { frame_ = frame; }
+
+private:
+    const TreeParams& p_;
+    Canvas& canvas_;
+    RandomSource& random_;
+    PassFrame frame_;
+};
+
+// One pass, as the window, the export and the benchmarks run it.
+void drawTree(const TreeParams& params, const PassFrame& frame, Canvas& canvas, RandomSource& random);
+
+}  // namespace ramelo
