@@ -2,18 +2,93 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
-// Placeholder until the settings file lands: no file is read or written.
+#include "IniFile.h"
+#include "SettingsKeys.h"
+
 namespace ramelo {
 
-QString settingsFilePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("RAMELO1.ini"));
+namespace {
+
+const QString kFileName = QStringLiteral("RAMELO1.ini");
+const QString kWindow = QStringLiteral("Window");
+const QString kRamelo = QStringLiteral("Ramelo");
+const QString kOption = QStringLiteral("Option");
+const QString kMemo = QStringLiteral("Memo");
+
+QString slotSection(int n) {
+    return QStringLiteral("Memory%1").arg(n);
 }
-void startupLoad(const QString&, WindowPlacement&, TreeParams&) {}
-void exitSave(const QString&, const WindowPlacement&, const TreeParams&) {}
-std::array<QString, 10> loadSlotNames(const QString&) { return {}; }
-void saveSlotNames(const QString&, const std::array<QString, 10>&) {}
-void storeSlot(const QString&, const QString&, const TreeParams&, const QString&) {}
-void loadSlot(const QString&, const QString&, TreeParams&) {}
+
+}  // namespace
+
+bool folderAcceptsFiles(const QString& folder) {
+    // Permission bits say little (root ignores them, read-only mounts keep them): try it.
+    if (!QFileInfo(folder).isDir()) return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("RAMELO1-probe-XXXXXX")));
+    return probe.open();
+}
+
+QString settingsFilePathFor(const QString& executableFolder, const QString& userConfigFolder) {
+    if (folderAcceptsFiles(executableFolder)) return QDir(executableFolder).filePath(kFileName);
+    QDir().mkpath(userConfigFolder);
+    return QDir(userConfigFolder).filePath(kFileName);
+}
+
+QString settingsFilePath() {
+    return settingsFilePathFor(QCoreApplication::applicationDirPath(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+void startupLoad(const QString& path, WindowPlacement& placement, TreeParams& params) {
+    const TIniFile ini(path);
+    for (const PlacementKey& key : placementKeys()) {
+        placement.*key.field =
+            ini.ReadInteger(kWindow, QString::fromLatin1(key.name), key.fileDefault);
+    }
+    readTreeParams(ini, params);
+}
+
+void exitSave(const QString& path, const WindowPlacement& placement, const TreeParams& params) {
+    TIniFile ini(path);
+    for (const PlacementKey& key : placementKeys()) {
+        ini.WriteInteger(kWindow, QString::fromLatin1(key.name), placement.*key.field);
+    }
+    for (const ParamKey* key : keysOf(ParamSection::Ramelo)) {
+        writeParamKey(ini, kRamelo, *key, params);
+    }
+    for (const ParamKey* key : keysOf(ParamSection::Option)) {
+        writeParamKey(ini, kOption, *key, params);
+    }
+}
+
+std::array<QString, 10> loadSlotNames(const QString& path) {
+    const TIniFile ini(path);
+    std::array<QString, 10> names;
+    for (int n = 1; n <= 10; ++n) names[size_t(n - 1)] = ini.ReadString(slotSection(n), kMemo, {});
+    return names;
+}
+
+void saveSlotNames(const QString& path, const std::array<QString, 10>& names) {
+    TIniFile ini(path);
+    for (int n = 1; n <= 10; ++n) ini.WriteString(slotSection(n), kMemo, names[size_t(n - 1)]);
+}
+
+void storeSlot(const QString& path, const QString& memoryName, const TreeParams& params,
+               const QString& name) {
+    TIniFile ini(path);
+    for (const ParamKey* key : keysOf(ParamSection::Slot)) {
+        writeParamKey(ini, memoryName, *key, params);
+    }
+    ini.WriteString(memoryName, kMemo, name);
+}
+
+void loadSlot(const QString& path, const QString& memoryName, TreeParams& params) {
+    const TIniFile ini(path);
+    readParamSection(ini, memoryName, ParamSection::Slot, params);
+    applyBranchCeiling(params);
+}
 
 }  // namespace ramelo

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <stdexcept>
 
@@ -11,7 +10,7 @@ namespace ramelo {
 
 // A write the file system refused; the message is "<full path> に書き込めません".
 class SettingsWriteError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -27,6 +26,11 @@ struct WindowPlacement {
 // The settings file in use: "RAMELO1.ini" beside the executable, or, where that folder cannot
 // be written, the same name in the per-user configuration folder.
 QString settingsFilePath();
+// The same choice for given folders: `executableFolder` when a file can be made there, else
+// `userConfigFolder` (made when missing).
+QString settingsFilePathFor(const QString& executableFolder, const QString& userConfigFolder);
+// Whether a new file can be made in `folder` (tried, not guessed from permission bits).
+bool folderAcceptsFiles(const QString& folder);
 
 // The six operations on the settings file. Each opens the file afresh and keeps nothing.
 // Reads never fail; a refused write throws SettingsWriteError.
