@@ -163,7 +163,9 @@ void IniDocument::appendLine(qsizetype at, const QString& text) {
         Line& before = lines_[size_t(at - 1)];
         const QByteArray nl = encode(QStringLiteral("\n"));
         if (!before.raw.endsWith(nl)) {
-            if (encoding_ == Encoding::Utf16Le && before.raw.size() % 2 != 0) before.raw += '\0';
+            // A stray last byte of a UTF-16 file was never part of any character; it goes, so
+            // that the line break that follows stays aligned.
+            if (encoding_ == Encoding::Utf16Le && before.raw.size() % 2 != 0) before.raw.chop(1);
             before.raw += lineBreak();
         }
     }
@@ -187,11 +189,9 @@ void IniDocument::setValue(QStringView section, QStringView key, QStringView tex
         if (p.kind != Kind::Key) continue;
         lastKey = qsizetype(i);
         if (!asciiEqualsIgnoreCase(p.name, key)) continue;
-        // Keep the key as it is spelled in the file, and the blanks after "=".
+        // Keep the key as it is spelled in the file.
         Line& line = lines_[i];
-        qsizetype keep = p.valueStart;
-        while (keep < line.text.size() && isBlank(line.text[keep])) ++keep;
-        const QString newText = line.text.left(keep) + value;
+        const QString newText = line.text.left(p.valueStart) + value;
         QByteArray terminator;
         const QByteArray crlf = encode(QStringLiteral("\r\n"));
         const QByteArray lf = encode(QStringLiteral("\n"));

@@ -1,0 +1,281 @@
+// The settings file object: reading and writing keys with the profile semantics, keeping every
+// other line's bytes, encodings, refused and interrupted writes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include "IniFile.h"
+#include "Settings.h"
+
+namespace ramelo {
+namespace {
+
+class IniFileTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir_;
+    QString path_ = dir_.filePath(QStringLiteral("RAMELO1.ini"));
+
+    void put(const QByteArray& bytes) {
+        QFile f(path_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray contents() const {
+        QFile f(path_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList entries() const {
+        return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+};
+
+struct ReadCase {
+    const char* line;  // the line in section [Ramelo]
+    const char* key;
+    int32_t integer;   // ReadInteger with default 20
+    bool boolean;      // ReadBool with default false
+    const char* text;  // ReadString with default "def"
+};
+
+TEST_F(IniFileTest, ReadsValuesWithoutBlanksQuotesAndLetterCase) {
+    const ReadCase cases[] = {
+        {"TreeWidth=26", "TreeWidth", 26, true, "26"},
+        {"TreeWidth=0x1A", "TreeWidth", 26, true, "0x1A"},
+        {"TreeWidth=$1A", "TreeWidth", 26, true, "$1A"},
+        {"  TreeWidth \t=   26  \t", "TreeWidth", 26, true, "26"},
+        {"treewidth=26", "TREEWIDTH", 26, true, "26"},
+        {"TreeWidth=\"26\"", "TreeWidth", 26, true, "26"},
+        {"TreeWidth='26'", "TreeWidth", 26, true, "26"},
+        {"TreeWidth=\" 26 \"", "TreeWidth", 20, false, " 26 "},
+        {"TreeWidth=\"26'", "TreeWidth", 20, false, "\"26'"},
+        {"TreeWidth=\"", "TreeWidth", 20, false, "\""},
+        {"TreeWidth=\"\"", "TreeWidth", 20, false, ""},
+        {"TreeWidth=26px", "TreeWidth", 20, false, "26px"},
+        {"TreeWidth=", "TreeWidth", 20, false, ""},  // present and empty: not the default text
+        {"TreeWidth=   ", "TreeWidth", 20, false, ""},
+        {"TreeWidth=2147483648", "TreeWidth", 20, false, "2147483648"},
+        {"TreeWidth=-1", "TreeWidth", -1, true, "-1"},
+        {"TreeWidth=0", "TreeWidth", 0, false, "0"},
+        {"TreeWidth=yes", "TreeWidth", 20, false, "yes"},
+        {"TreeWidth=a=b", "TreeWidth", 20, false, "a=b"},
+        {"Tree Width=26", "Tree Width", 26, true, "26"},
+        {"TreeWidth 26", "TreeWidth", 20, false, "def"},   // no "=": not a key
+        {";TreeWidth=26", "TreeWidth", 20, false, "def"},  // a comment
+        {"Other=26", "TreeWidth", 20, false, "def"},
+    };
+    for (const auto& c : cases) {
+        put(QByteArray("[Ramelo]\n") + c.line + "\n");
+        const TIniFile ini(path_);
+        const QString key = QString::fromUtf8(c.key);
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Ramelo"), key, 20), c.integer);
+        EXPECT_EQ(ini.ReadBool(QStringLiteral("Ramelo"), key, false), c.boolean);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Ramelo"), key, QStringLiteral("def")),
+                  QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(IniFileTest, BooleanWordsGiveTheKeysDefault) {
+    put("[Option]\nLeaf=yes\nBranchLengthVar=yes\nRandomTree=2\n");
+    const TIniFile ini(path_);
+    EXPECT_FALSE(ini.ReadBool(QStringLiteral("Option"), QStringLiteral("Leaf"), false));
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("Option"), QStringLiteral("BranchLengthVar"), true));
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("Option"), QStringLiteral("RandomTree"), false));
+}
+
+TEST_F(IniFileTest, SectionLookupUsesTheFirstMatchingSectionAndStopsAtTheNext) {
+    put("Left=1\n"             // before any section: belongs to none
+        "[ window ]\nTop=2\n"  // blanks inside the brackets do not count
+        "[Ramelo]\nLeft=3\n"
+        "[Broken\nWidth=9\n"    // no closing bracket: not a section line
+        "[Window]\nLeft=4\n");  // a second Window section is never looked at
+    const TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Window"), QStringLiteral("Top"), 0), 2);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Window"), QStringLiteral("Left"), 0), 0);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("RAMELO"), QStringLiteral("left"), 0), 3);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Ramelo"), QStringLiteral("Width"), 0), 9);
+}
+
+TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
+    const TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Ramelo"), QStringLiteral("TreeWidth"), 20), 20);
+    EXPECT_EQ(ini.ReadFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.87), 0.87);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Memory1"), QStringLiteral("Memo"), QString()),
+              QString());
+    EXPECT_FALSE(QFile::exists(path_));  // reading makes no file
+    put("[Ramelo]\nTreeLength=3\n");
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Ramelo"), QStringLiteral("TreeWidth"), 20), 20);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Option"), QStringLiteral("TreeLength"), 7), 7);
+}
+
+TEST_F(IniFileTest, RealsUseTheLocalesSeparatorBothWays) {
+    TIniFile comma(path_, QLocale(QLocale::German, QLocale::Germany));
+    TIniFile point(path_, QLocale::c());
+    comma.WriteFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.92);
+    EXPECT_EQ(contents(), QByteArray("[Ramelo]\nGRate=0,92\n"));
+    EXPECT_DOUBLE_EQ(comma.ReadFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.87),
+                     0.92);
+    EXPECT_EQ(point.ReadFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.87), 0.87);
+    point.WriteFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 1.0);
+    EXPECT_EQ(contents(), QByteArray("[Ramelo]\nGRate=1\n"));
+    point.WriteFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.5);
+    EXPECT_EQ(comma.ReadFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.87), 0.87);
+}
+
+TEST_F(IniFileTest, TextIsCutAt2047CharactersAndKeptEmptyWhenEmpty) {
+    TIniFile ini(path_);
+    const QString longName(3000, u'木');
+    ini.WriteString(QStringLiteral("Memory1"), QStringLiteral("Memo"), longName);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Memory1"), QStringLiteral("Memo"), QString()),
+              longName.left(2047));
+    ini.WriteString(QStringLiteral("Memory1"), QStringLiteral("Memo"), QStringLiteral("    "));
+    EXPECT_EQ(
+        ini.ReadString(QStringLiteral("Memory1"), QStringLiteral("Memo"), QStringLiteral("x")),
+        QString());
+    ini.WriteString(QStringLiteral("Memory1"), QStringLiteral("Memo"), QString());
+    EXPECT_EQ(contents(), QByteArray("[Memory1]\nMemo=\n"));
+    EXPECT_EQ(
+        ini.ReadString(QStringLiteral("Memory1"), QStringLiteral("Memo"), QStringLiteral("x")),
+        QString());
+
+    // A character outside the basic plane right at the cut is dropped whole.
+    const QString pairs = QString(2046, u'a') + QString::fromUtf8("\xf0\x9f\x8c\xb3");
+    ini.WriteString(QStringLiteral("Memory1"), QStringLiteral("Memo"), pairs);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Memory1"), QStringLiteral("Memo"), QString()),
+              QString(2046, u'a'));
+}
+
+TEST_F(IniFileTest, LineBreaksInTextBecomeSpacesAndAddNoKeys) {
+    TIniFile ini(path_);
+    ini.WriteString(QStringLiteral("Memory1"), QStringLiteral("Memo"),
+                    QStringLiteral("tree\n[Ramelo]\r\nNumOfBranch=99"));
+    EXPECT_EQ(contents(), QByteArray("[Memory1]\nMemo=tree [Ramelo]  NumOfBranch=99\n"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Ramelo"), QStringLiteral("NumOfBranch"), 5), 5);
+}
+
+struct EditCase {
+    const char* name;
+    const char* before;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+};
+
+TEST_F(IniFileTest, AWriteChangesOneLineOrAddsLinesAndKeepsEveryOtherByte) {
+    const EditCase cases[] = {
+        {"change in place, key spelled as in the file",
+         "; comment\r\n[window]\r\n  LEFT =  12\r\nTop=5\r\n\r\n[Other]\r\nx=1\r\n", "Window",
+         "Left", "40", "; comment\r\n[window]\r\n  LEFT =40\r\nTop=5\r\n\r\n[Other]\r\nx=1\r\n"},
+        {"new key after the section's last key, before blank lines and comments",
+         "[Window]\nLeft=1\n\n; about Other\n[Other]\nx=1\n", "window", "Top", "7",
+         "[Window]\nLeft=1\nTop=7\n\n; about Other\n[Other]\nx=1\n"},
+        {"new key in a section that has none", "[Window]\n[Other]\n", "Window", "Top", "7",
+         "[Window]\nTop=7\n[Other]\n"},
+        {"new section at the end, CRLF file keeps CRLF", "[Other]\r\nx=1\r\n", "Window", "Left",
+         "5", "[Other]\r\nx=1\r\n[Window]\r\nLeft=5\r\n"},
+        {"last line without a line break", "[Other]\nx=1", "Window", "Left", "5",
+         "[Other]\nx=1\n[Window]\nLeft=5\n"},
+        {"last key without a line break", "[Window]\nLeft=1", "Window", "Left", "2",
+         "[Window]\nLeft=2"},
+        {"new key after a last key without a line break", "[Window]\nLeft=1", "Window", "Top", "2",
+         "[Window]\nLeft=1\nTop=2\n"},
+        {"only the first of two equal keys changes", "[W]\nk=1\nk=2\n", "W", "K", "3",
+         "[W]\nk=3\nk=2\n"},
+        {"bytes that are not UTF-8 and unknown lines stay",
+         "\x80\xfe junk\n[W]\nodd line\n\x80=\x81\nk=1\n", "W", "k", "2",
+         "\x80\xfe junk\n[W]\nodd line\n\x80=\x81\nk=2\n"},
+        {"UTF-8 byte-order mark stays", "\xef\xbb\xbf[W]\nk=1\n", "w", "k", "\xe6\x9c\xa8",
+         "\xef\xbb\xbf[W]\nk=\xe6\x9c\xa8\n"},
+        {"empty file", "", "W", "k", "", "[W]\nk=\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.before);
+        TIniFile ini(path_);
+        ini.WriteString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                        QString::fromUtf8(c.value));
+        EXPECT_EQ(contents(), QByteArray(c.after));
+    }
+}
+
+QByteArray utf16le(const QString& s) {
+    QByteArray out("\xff\xfe", 2);
+    for (QChar c : s) {
+        out += char(c.unicode() & 0xff);
+        out += char(c.unicode() >> 8);
+    }
+    return out;
+}
+
+TEST_F(IniFileTest, Utf16FileIsReadAndWrittenInUtf16) {
+    put(utf16le(QStringLiteral("[Memory1]\r\nMemo=桜の木\r\n[Ramelo]\r\nTreeWidth=$1A\r\n")));
+    TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("memory1"), QStringLiteral("memo"), QString()),
+              QStringLiteral("桜の木"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Ramelo"), QStringLiteral("TreeWidth"), 20), 26);
+    ini.WriteString(QStringLiteral("Memory1"), QStringLiteral("Memo"), QStringLiteral("松"));
+    ini.WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), 9);
+    EXPECT_EQ(contents(),
+              utf16le(QStringLiteral("[Memory1]\r\nMemo=松\r\n[Ramelo]\r\nTreeWidth=$1A\r\n"
+                                     "[Window]\r\nLeft=9\r\n")));
+}
+
+TEST_F(IniFileTest, ARefusedWriteThrowsWithTheFullPath) {
+    // A folder that is a regular file refuses new files even to root.
+    QFile blocker(dir_.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = dir_.filePath(QStringLiteral("blocker/RAMELO1.ini"));
+    TIniFile ini(path);
+    try {
+        ini.WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), 1);
+        FAIL() << "no error";
+    } catch (const SettingsWriteError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), path + QStringLiteral(" に書き込めません"));
+    }
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Window"), QStringLiteral("Left"), 5), 5);
+}
+
+TEST_F(IniFileTest, RelativePathIsReportedInFull) {
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    TIniFile ini(QStringLiteral("missing/RAMELO1.ini"));
+    try {
+        ini.WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), 1);
+        ADD_FAILURE() << "no error";
+    } catch (const SettingsWriteError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QDir(dir_.path()).filePath(QStringLiteral("missing/RAMELO1.ini")) +
+                      QStringLiteral(" に書き込めません"));
+    }
+    QDir::setCurrent(old);
+}
+
+TEST_F(IniFileTest, AnInterruptedWriteLeavesTheOldFileWhole) {
+    const QByteArray old("; hand-made\n[Window]\nLeft=1\nTop=2\n");
+    put(old);
+    QByteArray duringWrite;
+    TIniFile::setBeforeReplaceHook([&] {
+        duringWrite = contents();
+        return false;  // the write stops here, as if the program died
+    });
+    TIniFile ini(path_);
+    EXPECT_THROW(ini.WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), 99),
+                 SettingsWriteError);
+    TIniFile::setBeforeReplaceHook(nullptr);
+
+    EXPECT_EQ(duringWrite, old);  // the new text is written beside the file, never into it
+    EXPECT_EQ(contents(), old);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("RAMELO1.ini")});
+
+    ini.WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), 99);
+    EXPECT_EQ(contents(), QByteArray("; hand-made\n[Window]\nLeft=99\nTop=2\n"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("RAMELO1.ini")});
+}
+
+}  // namespace
+}  // namespace ramelo
