@@ -32,7 +32,7 @@ struct RectF {
 // also across reset(): a leaf drawn without a colour of its own uses whatever fill colour is left.
 // Every stroke has round caps; every operation blends at full opacity over what is there.
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
 
     // Starts a new picture of the given size, every pixel opaque white ($FFFFFFFF).
@@ -48,6 +48,9 @@ public:
 
     virtual void fillEllipse(const RectF& r) = 0;  // with the fill colour
     virtual void drawEllipse(const RectF& r) = 0;  // outline with the current stroke
+
+    // The pass is complete: a canvas that batches its operations puts them into the picture now.
+    virtual void finish() {}
 };
 
 }  // namespace ramelo

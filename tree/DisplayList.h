@@ -11,19 +11,19 @@ namespace ramelo {
 struct DrawOp {
     enum class Kind { Reset, SetStroke, SetFill, Line, Cubic, FillEllipse, DrawEllipse };
     Kind kind = Kind::Reset;
-    uint32_t argb = 0;      // SetStroke, SetFill
-    float thickness = 0;    // SetStroke
-    int width = 0;          // Reset
-    int height = 0;         // Reset
-    PointF p[4] = {};       // Line: p[0], p[1]; Cubic: from, c1, c2, to
-    RectF rect = {};        // FillEllipse, DrawEllipse
+    uint32_t argb = 0;    // SetStroke, SetFill
+    float thickness = 0;  // SetStroke
+    int width = 0;        // Reset
+    int height = 0;       // Reset
+    PointF p[4] = {};     // Line: p[0], p[1]; Cubic: from, c1, c2, to
+    RectF rect = {};      // FillEllipse, DrawEllipse
     bool operator==(const DrawOp&) const = default;
 };
 
 // A canvas that records every operation in order; the list can be replayed onto another canvas.
 // Tests read it stroke by stroke; the window keeps the last pass's list.
 class RecordingCanvas final : public Canvas {
-public:
+  public:
     void reset(int width, int height) override;
     void setStroke(uint32_t argb, float thickness) override;
     void setFill(uint32_t argb) override;
@@ -34,10 +34,14 @@ public:
 
     const std::vector<DrawOp>& ops() const { return ops_; }
     void clear() { ops_.clear(); }
+    // Plays every operation onto `target` in order, then finishes it.
     void replay(Canvas& target) const;
 
-private:
+  private:
     std::vector<DrawOp> ops_;
 };
+
+// Plays the operations onto `target` in order (without finishing it).
+void replayOps(const std::vector<DrawOp>& ops, Canvas& target);
 
 }  // namespace ramelo

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <QImage>
+#include <vector>
 
 #include "Canvas.h"
+#include "DisplayList.h"
+#include "Raster.h"
 
 namespace ramelo {
 
 // The real canvas: antialiased QPainter strokes on a QImage (the picture bitmap).
+// Operations are collected and put into the image as one batch when the pass finishes
+// (finish(), or at the latest when image() is read); the picture is the same either way.
 class PainterCanvas final : public Canvas {
-public:
+  public:
     PainterCanvas();
     ~PainterCanvas() override;
 
@@ -19,14 +24,21 @@ public:
     void strokeCubic(PointF from, PointF c1, PointF c2, PointF to) override;
     void fillEllipse(const RectF& r) override;
     void drawEllipse(const RectF& r) override;
+    void finish() override;
 
-    const QImage& image() const { return image_; }
+    // The picture, with every operation so far drawn into it.
+    const QImage& image() const;
 
-private:
-    QImage image_;
-    uint32_t strokeArgb_ = 0xFF000000u;
-    float strokeWidth_ = 1.0f;
-    uint32_t fillArgb_ = 0xFFFFFFFFu;  // the fill colour of a fresh canvas
+    // How the batch is rasterised (the plain method is the reference the fast one is held to).
+    void setMethod(raster::Method method) { method_ = method; }
+
+  private:
+    void flush() const;
+
+    mutable QImage image_;
+    mutable std::vector<DrawOp> pending_;
+    mutable raster::PenState state_;  // as the last drawn operation left it
+    raster::Method method_ = raster::Method::Fast;
 };
 
 }  // namespace ramelo

@@ -25,6 +25,9 @@ struct PassFrame {
 // out of range) gives INT64_MIN, as the hardware's "integer indefinite" does.
 int64_t Round(long double x);
 
+// Base raised to a whole power by repeated squaring; a negative exponent gives the reciprocal.
+long double IntPower(long double base, int32_t exponent);
+
 // Stroke width of a level: max(1, low 32 bits of Round(0.74^(Level-1) x (TW x 0.85))).
 int32_t BranchThickness(int32_t TW, int32_t Level);
 // Stroke colour of a level: low32(TrColor) + Level x low32(ChgColor), wrapping modulo 2^32.
@@ -32,7 +35,7 @@ uint32_t BranchColor(int64_t TrColor, int64_t ChgColor, int32_t Level);
 
 // One drawing pass over a canvas with a random source: the trunk, then the branch recursion.
 class TreeDrawer {
-public:
+  public:
     TreeDrawer(const TreeParams& params, Canvas& canvas, RandomSource& random);
 
     // The whole pass: a new white picture of (formWidth-4) x (formHeight-198), trunk, branches.
@@ -47,7 +50,7 @@ public:
     // For tests that call the recursion directly.
     void setFrame(const PassFrame& frame) { frame_ = frame; }
 
-private:
+  private:
     const TreeParams& p_;
     Canvas& canvas_;
     RandomSource& random_;
@@ -55,6 +58,7 @@ private:
 };
 
 // One pass, as the window, the export and the benchmarks run it.
-void drawTree(const TreeParams& params, const PassFrame& frame, Canvas& canvas, RandomSource& random);
+void drawTree(const TreeParams& params, const PassFrame& frame, Canvas& canvas,
+              RandomSource& random);
 
 }  // namespace ramelo

@@ -1,0 +1,140 @@
+// Whole drawing passes into a real picture, the recursion alone, and the same strokes drawn
+// the plain way (one QPainterPath and one drawPath per stroke, the pen set each time).
+//
+// Window sizes are outer sizes of a maximised window; the picture area is taken as the
+// window's width by its height less the panel: PassFrame{W, H, W, H - 198}.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <string>
+#include <vector>
+
+#include "DisplayList.h"
+#include "PainterCanvas.h"
+#include "TreeDrawer.h"
+#include "TreeParams.h"
+
+namespace {
+
+using namespace ramelo;
+
+constexpr uint64_t kSeed = 20240601;
+
+struct Case {
+    std::string name;
+    TreeParams params;
+};
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    out.push_back({"defaultNB5", TreeParams{}});
+    const char* presetNames[] = {"presetA", "presetB", "presetC", "presetD"};
+    for (int i = 0; i < 4; ++i) {
+        TreeParams p;
+        applyPreset(p, i);
+        out.push_back({presetNames[i], p});
+    }
+    TreeParams two;
+    two.NB = 12;
+    two.ND = 2;
+    two.LFOn = true;
+    two.BLVar = two.BWVar = true;
+    out.push_back({"worst2way", two});
+    TreeParams three;
+    three.NB = 7;
+    three.ND = 3;
+    three.LFOn = true;
+    three.BLVar = three.BWVar = true;
+    out.push_back({"worst3way", three});
+    return out;
+}
+
+const Case& findCase(const std::string& name) {
+    static const std::vector<Case> all = cases();
+    for (const Case& c : all)
+        if (c.name == name) return c;
+    return all.front();
+}
+
+PassFrame frameFor(int W, int H) {
+    return PassFrame{W, H, float(W), float(H - 198)};
+}
+
+// Takes everything and draws nothing: what is left is the recursion.
+class NullCanvas final : public Canvas {
+  public:
+    void reset(int, int) override {}
+    void setStroke(uint32_t, float) override {}
+    void setFill(uint32_t) override {}
+    void strokeLine(PointF, PointF) override {}
+    void strokeCubic(PointF, PointF, PointF, PointF) override {}
+    void fillEllipse(const RectF&) override {}
+    void drawEllipse(const RectF&) override {}
+};
+
+void BM_Pass(benchmark::State& state, const Case* c, int W, int H) {
+    PainterCanvas canvas;
+    for (auto _ : state) {
+        SeededRandom random(kSeed);
+        drawTree(c->params, frameFor(W, H), canvas, random);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+
+void BM_Geometry(benchmark::State& state, const Case* c) {
+    NullCanvas canvas;
+    for (auto _ : state) {
+        SeededRandom random(kSeed);
+        drawTree(c->params, frameFor(1920, 1080), canvas, random);
+    }
+}
+
+void BM_Baseline(benchmark::State& state, const Case* c, int W, int H) {
+    RecordingCanvas rec;
+    SeededRandom random(kSeed);
+    drawTree(c->params, frameFor(W, H), rec, random);
+    PainterCanvas canvas;
+    canvas.setMethod(raster::Method::Plain);
+    for (auto _ : state) {
+        rec.replay(canvas);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+
+void registerAll() {
+    const int sizes[][2] = {{800, 600}, {1920, 1080}, {3840, 2160}};
+    for (const char* name :
+         {"defaultNB5", "presetA", "presetB", "presetC", "presetD", "worst2way", "worst3way"}) {
+        const Case* c = &findCase(name);
+        for (const auto& s : sizes) {
+            const std::string n =
+                "BM_Pass/" + c->name + "/" + std::to_string(s[0]) + "x" + std::to_string(s[1]);
+            benchmark::RegisterBenchmark(n.c_str(), BM_Pass, c, s[0], s[1])
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RegisterBenchmark("BM_Geometry/worst2way", BM_Geometry, &findCase("worst2way"))
+        ->Unit(benchmark::kMillisecond);
+    for (const char* name : {"worst2way", "worst3way"}) {
+        const Case* c = &findCase(name);
+        for (const auto& s : sizes) {
+            const std::string n =
+                "BM_Baseline/" + c->name + "/" + std::to_string(s[0]) + "x" + std::to_string(s[1]);
+            benchmark::RegisterBenchmark(n.c_str(), BM_Baseline, c, s[0], s[1])
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <cstddef>
+#include <cstdint>
+
+#include "DisplayList.h"
+
+namespace ramelo::raster {
+
+// The canvas settings that persist from operation to operation (and from pass to pass).
+struct PenState {
+    uint32_t stroke = 0xFF000000u;
+    float width = 1.0f;
+    uint32_t fill = 0xFFFFFFFFu;  // the fill colour of a fresh canvas
+};
+
+enum class Method {
+    Plain,  // one QPainterPath and one drawPath per stroke, the pen set each time
+    Fast,   // batched: flat caps with end discs where opaque, sprites, two bands in parallel
+};
+
+// Draws `count` operations (Reset excluded: the caller handles it) onto `image` in order,
+// starting from `state` and leaving it as the last operation set it. A null image only
+// updates the state. Geometry that is not finite is skipped; geometry far outside the picture
+// or far larger than it is clipped to what can reach the picture before QPainter sees it.
+void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method);
+
+// Strokes wider than this (and ellipses with a larger radius) are filled as clipped polygons.
+constexpr double kHugeExtent = 1024.0;
+
+}  // namespace ramelo::raster

@@ -1,0 +1,279 @@
+#include "TreeDrawer.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace ramelo {
+
+namespace {
+
+constexpr long double kPi = std::numbers::pi_v<long double>;
+constexpr long double kHalfPi = kPi / 2;
+
+// A 32-bit sum or difference that wraps instead of overflowing.
+int32_t wrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// A single-precision coordinate from a start coordinate and a whole-pixel offset. The sum is
+// bounded (|start| <= FLT_MAX, |offset| <= 2^63), so the conversion never leaves float's range.
+float addOffset(float start, int64_t offset) {
+    return static_cast<float>(static_cast<long double>(start) + static_cast<long double>(offset));
+}
+
+}  // namespace
+
+int64_t Round(long double x) {
+    if (!std::isfinite(x)) return INT64_MIN;
+    const long double r = std::nearbyint(x);  // the default mode: to nearest, ties to even
+    if (r < -9223372036854775808.0L || r >= 9223372036854775808.0L) return INT64_MIN;
+    return static_cast<int64_t>(r);
+}
+
+long double IntPower(long double base, int32_t exponent) {
+    // Right-to-left binary powering; the magnitude of INT32_MIN fits in the unsigned count.
+    uint32_t n =
+        exponent < 0 ? 0u - static_cast<uint32_t>(exponent) : static_cast<uint32_t>(exponent);
+    long double result = 1.0L;
+    long double x = base;
+    while (n != 0) {
+        if (n & 1u) result = result * x;
+        n >>= 1;
+        if (n != 0) x = x * x;
+    }
+    return exponent < 0 ? 1.0L / result : result;
+}
+
+int32_t BranchThickness(int32_t TW, int32_t Level) {
+    const long double a = static_cast<long double>(TW) * 0.85L;
+    const long double f = IntPower(0.74L, wrapAdd(Level, -1));
+    const int32_t t = static_cast<int32_t>(Round(f * a));  // only the low 32 bits count
+    return t < 1 ? 1 : t;
+}
+
+uint32_t BranchColor(int64_t TrColor, int64_t ChgColor, int32_t Level) {
+    return argbOf(TrColor) + static_cast<uint32_t>(Level) * argbOf(ChgColor);
+}
+
+PassFrame PassFrame::forPicture(int width, int height) {
+    PassFrame f;
+    f.formWidth = width + 4;
+    f.formHeight = height + 198;
+    f.areaWidth = static_cast<float>(width);
+    f.areaHeight = static_cast<float>(height);
+    return f;
+}
+
+TreeDrawer::TreeDrawer(const TreeParams& params, Canvas& canvas, RandomSource& random)
+    : p_(params), canvas_(canvas), random_(random) {}
+
+void TreeDrawer::Ramelo1(const PassFrame& frame) {
+    frame_ = frame;
+    const int64_t W = frame.formWidth;
+    const int64_t H = frame.formHeight;
+    const int64_t bw = W - 4;
+    const int64_t bh = H - 198;
+    canvas_.reset(static_cast<int>(bw > 0 ? bw : 0), static_cast<int>(bh > 0 ? bh : 0));
+    if (p_.NB < 1) {
+        canvas_.finish();
+        return;
+    }
+
+    SegmentF trunk;
+    trunk.Left = static_cast<float>(static_cast<long double>(W) / 2);
+    trunk.Top = static_cast<float>(bh);
+    trunk.Right = trunk.Left;
+    trunk.Bottom = static_cast<float>(bh - static_cast<int64_t>(p_.TL));
+    DrawWindingBranch(trunk, 0);
+
+    // The branches grow from the upper four fifths of the trunk.
+    const long double rise = (static_cast<long double>(trunk.Top) - trunk.Bottom) * 0.2L;
+    trunk.Top = static_cast<float>(static_cast<long double>(trunk.Top) -
+                                   static_cast<long double>(Round(rise)));
+
+    bool dirLeft = true;
+    if (p_.BWVar || p_.BLVar) dirLeft = random_.Random(100) % 2 == 0;
+    DrawBranch(trunk, p_.NB - 1, dirLeft, 1);
+    canvas_.finish();
+}
+
+void TreeDrawer::DrawWindingBranch(SegmentF R, int32_t Level) {
+    const PointF S{R.Left, R.Top};
+    const PointF E{R.Right, R.Bottom};
+    if (!p_.WB) {
+        canvas_.setStroke(BranchColor(p_.TrColor, p_.ChgColor, Level),
+                          static_cast<float>(BranchThickness(p_.TW, Level)));
+        canvas_.strokeLine(S, E);
+        return;
+    }
+    const long double ex = static_cast<long double>(E.x) - S.x;
+    const long double ey = static_cast<long double>(E.y) - S.y;
+    const long double D = std::sqrt(ex * ex + ey * ey);
+    const long double s = (random_.Random(50) + 20) * D / 100;
+    const long double p = (random_.Random(50) + 30) * D / 100;
+    const long double theta = std::atan2(ey, ex);
+
+    // A control point off the segment's direction, x and y each with a turn of its own.
+    auto turn = [this](int sign) {
+        return static_cast<long double>(sign * (random_.Random(45) + 15)) / 100;
+    };
+    const int sign1 = random_.Random(100) % 2 == 0 ? 1 : -1;
+    PointF Cs;
+    Cs.x = addOffset(S.x, Round(std::cos(theta + turn(sign1)) * s));
+    Cs.y = addOffset(S.y, Round(std::sin(theta + turn(sign1)) * s));
+    const int sign2 = random_.Random(100) % 2 == 0 ? 1 : -1;
+    PointF Cp;
+    Cp.x = addOffset(S.x, Round(std::cos(theta + turn(sign2)) * p));
+    Cp.y = addOffset(S.y, Round(std::sin(theta + turn(sign2)) * p));
+
+    canvas_.setStroke(BranchColor(p_.TrColor, p_.ChgColor, Level),
+                      static_cast<float>(BranchThickness(p_.TW, Level)));
+    canvas_.strokeCubic(S, Cp, Cs, E);
+}
+
+bool TreeDrawer::WithinForm(SegmentF R) const {
+    const long double range = p_.DrawRange;
+    const long double W = frame_.areaWidth;
+    const long double H = frame_.areaHeight;
+    if (R.Left < -range) return false;
+    if (R.Left > W + range) return false;
+    if (R.Top < -range) return false;
+    if (R.Top > H + range) return false;
+    return true;
+}
+
+long double TreeDrawer::GoUpAngle(long double A, int32_t Cnt) const {
+    const long double d = std::atan2(std::sin(A + kHalfPi), std::cos(A + kHalfPi));
+    const long double k1 = static_cast<long double>(static_cast<int64_t>(Cnt) + 10);
+    const long double k2 = static_cast<long double>(static_cast<int64_t>(p_.NB) + 9);
+    return d * k1 / k2 - kHalfPi;
+}
+
+long double TreeDrawer::GoDownAngle(long double A, int32_t Cnt) const {
+    const long double d = std::atan2(std::sin(A - kHalfPi), std::cos(A - kHalfPi));
+    const long double k1 = static_cast<long double>(static_cast<int64_t>(Cnt) + 10);
+    const long double k2 = static_cast<long double>(static_cast<int64_t>(p_.NB) + 9);
+    return d * k1 / k2 + kHalfPi;
+}
+
+void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level) {
+    if (!WithinForm(R)) return;
+
+    const long double dx = static_cast<long double>(R.Right) - R.Left;
+    const long double dy = static_cast<long double>(R.Bottom) - R.Top;
+    long double L = std::sqrt(dx * dx + dy * dy) * p_.BL / 100;
+    const long double theta = std::atan2(dy, dx);
+    if (p_.BLVar) {
+        const int32_t f = 970 + random_.Random(60);
+        L = static_cast<long double>(Round(f * L / 1000));
+    }
+
+    const bool hasLeft = p_.ND == 1 ? DirLeft : true;
+    const bool hasRight = p_.ND == 1 ? !DirLeft : true;
+    const bool hasCentre = p_.ND == 1 || p_.ND == 3;
+
+    auto bend = [this, Num](long double a) {
+        if (p_.BDir == 1) return GoUpAngle(a, Num);
+        if (p_.BDir == 2) return GoDownAngle(a, Num);
+        return a;
+    };
+    // A child segment from the incoming end; a centre child's offsets are cos(a) x L x CBL / 100.
+    auto child = [this, &R, L](long double a, bool isCentre) {
+        long double ox = std::cos(a) * L;
+        long double oy = std::sin(a) * L;
+        if (isCentre) {
+            ox = ox * p_.CBL / 100;
+            oy = oy * p_.CBL / 100;
+        }
+        SegmentF c;
+        c.Left = R.Right;
+        c.Top = R.Bottom;
+        c.Right = addOffset(R.Right, Round(ox));
+        c.Bottom = addOffset(R.Bottom, Round(oy));
+        return c;
+    };
+    auto spread = [this, Level]() {
+        long double s = IntPower(p_.GR, Level) * (p_.BW * kPi / 180);
+        if (p_.BWVar) s = (960 + random_.Random(80)) * s / 1000;
+        return s;
+    };
+
+    SegmentF left, right, centre;
+    if (hasLeft) left = child(bend(theta - spread()), false);
+    if (hasRight) right = child(bend(theta + spread()), false);
+    if (hasCentre) {
+        long double thc = theta;
+        if (p_.BDir == 1 || p_.BDir == 2) {
+            if (p_.BWVar) thc = (960 + random_.Random(80)) * theta / 1000;
+            thc = bend(thc);
+        }
+        centre = child(thc, true);
+    }
+
+    const int32_t T = BranchThickness(p_.TW, Level);
+    canvas_.setStroke(BranchColor(p_.TrColor, p_.ChgColor, Level), static_cast<float>(T));
+    if (hasLeft) DrawWindingBranch(left, Level);
+    if (hasRight) DrawWindingBranch(right, Level);
+    if (hasCentre) DrawWindingBranch(centre, Level);
+
+    if (Num == 0 && p_.LFOn) {
+        const int64_t S = Round(static_cast<long double>(T) / 3);
+        auto colours = [this, T](int64_t stroke, int64_t fill) {
+            canvas_.setStroke(argbOf(stroke), static_cast<float>(T));
+            canvas_.setFill(argbOf(fill));
+        };
+        if (p_.LT == 1) {
+            colours(p_.LfColor, p_.CLfColor);
+        } else if (p_.LT == 2) {
+            colours(p_.FlColor, p_.CFlColor);
+        } else if (p_.LT == 3) {
+            const int32_t r = random_.Random(100);
+            if (r <= 34) {
+                colours(p_.Lf2aColor, p_.CLf2aColor);
+            } else if (r <= 61) {
+                colours(p_.Lf2bColor, p_.CLf2bColor);
+            } else if (r <= 84) {
+                colours(p_.Lf2cColor, p_.CLf2cColor);
+            } else {
+                colours(p_.Lf2dColor, p_.CLf2dColor);
+            }
+        }
+        const long double size = p_.LeafSize;
+        auto leaf = [&](const SegmentF& c) {
+            const long double x = c.Right;
+            const long double y = c.Bottom;
+            const long double rim = static_cast<long double>(S);
+            canvas_.fillEllipse(
+                RectF{static_cast<float>(x - size - rim), static_cast<float>(y - size - rim),
+                      static_cast<float>(x + size + rim), static_cast<float>(y + size + rim)});
+            canvas_.drawEllipse(RectF{static_cast<float>(x - size), static_cast<float>(y - size),
+                                      static_cast<float>(x + size), static_cast<float>(y + size)});
+        };
+        if (hasCentre && p_.ND == 3) leaf(centre);
+        if (hasLeft) leaf(left);
+        if (hasRight) leaf(right);
+    }
+
+    if (Num <= 0) return;
+    const int32_t next = Num - 1;
+    const int32_t nextLevel = wrapAdd(Level, 1);
+    if (hasCentre) DrawBranch(centre, next, !DirLeft, nextLevel);
+    if (hasLeft) {
+        int32_t n = next;
+        if (p_.RandDiv && random_.Random(200) == 41 - next) n = 0;
+        DrawBranch(left, n, !DirLeft, nextLevel);
+    }
+    if (hasRight) {
+        int32_t n = next;
+        if (p_.RandDiv && random_.Random(200) == 150 - next) n = 0;
+        DrawBranch(right, n, !DirLeft, nextLevel);
+    }
+}
+
+void drawTree(const TreeParams& params, const PassFrame& frame, Canvas& canvas,
+              RandomSource& random) {
+    TreeDrawer drawer(params, canvas, random);
+    drawer.Ramelo1(frame);
+}
+
+}  // namespace ramelo
