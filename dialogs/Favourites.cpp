@@ -1,10 +1,19 @@
 #include "Favourites.h"
 
 #include "MainWindowLink.h"
+#include "Option1.h"
+#include "UiSeam.h"
 
 namespace ramelo {
 
-// Placeholder until the favourites dialog lands.
-void showFavouritesDialog(MainWindowLink&) {}
+void showFavouritesDialog(MainWindowLink& mainWindow) {
+    // Created afresh at each opening, owned by the main window, freed when it has closed.
+    TOptionFrm dialog(mainWindow);
+    ui().execModal(dialog);
+    // A dialog hidden without being closed still writes its names back.
+    if (!dialog.formClosed()) {
+        dialog.done(QDialog::Rejected);
+    }
+}
 
 }  // namespace ramelo

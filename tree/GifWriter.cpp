@@ -1,10 +1,9 @@
 #include "GifWriter.h"
 
-#include <QHash>
-#include <QIODevice>
-
 #include <gif_lib.h>
 
+#include <QHash>
+#include <QIODevice>
 #include <array>
 #include <memory>
 
@@ -53,8 +52,8 @@ bool medianCutPalette(const QImage& rgb, IndexedPicture& out) {
     }
     int size = kMaxColours;
     std::array<GifColorType, kMaxColours> map{};
-    if (GifQuantizeBuffer(unsigned(rgb.width()), unsigned(rgb.height()), &size, r.data(),
-                          g.data(), b.data(), out.indices.data(), map.data()) != GIF_OK) {
+    if (GifQuantizeBuffer(unsigned(rgb.width()), unsigned(rgb.height()), &size, r.data(), g.data(),
+                          b.data(), out.indices.data(), map.data()) != GIF_OK) {
         return false;
     }
     std::array<std::array<uint64_t, 4>, kMaxColours> sums{};  // r, g, b, count
@@ -69,9 +68,8 @@ bool medianCutPalette(const QImage& rgb, IndexedPicture& out) {
     for (int i = 0; i < size; ++i) {
         const auto& s = sums[size_t(i)];
         if (s[3] == 0) {
-            out.palette[size_t(i)] =
-                uint32_t(map[size_t(i)].Red) << 16 | uint32_t(map[size_t(i)].Green) << 8 |
-                map[size_t(i)].Blue;
+            out.palette[size_t(i)] = uint32_t(map[size_t(i)].Red) << 16 |
+                                     uint32_t(map[size_t(i)].Green) << 8 | map[size_t(i)].Blue;
             continue;
         }
         const auto mean = [&](int c) { return uint32_t((s[size_t(c)] + s[3] / 2) / s[3]); };
@@ -137,11 +135,10 @@ bool writeGif(const QImage& image, QIODevice& device) {
         return false;
     }
     bool ok = EGifPutScreenDesc(gif, picture.width, picture.height, 8, 0, map.get()) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, picture.width, picture.height, false, nullptr) ==
-                  GIF_OK;
+              EGifPutImageDesc(gif, 0, 0, picture.width, picture.height, false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < picture.height; ++y) {
-        auto* row = const_cast<GifByteType*>(picture.indices.data() +
-                                             size_t(y) * size_t(picture.width));
+        auto* row =
+            const_cast<GifByteType*>(picture.indices.data() + size_t(y) * size_t(picture.width));
         ok = EGifPutLine(gif, row, picture.width) == GIF_OK;
     }
     // Closing writes the trailer and frees the handle, also after a failure.

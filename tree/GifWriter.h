@@ -2,7 +2,6 @@
 // Writing a picture as a GIF file through giflib; Qt has no GIF writer.
 
 #include <QImage>
-
 #include <cstdint>
 #include <vector>
 

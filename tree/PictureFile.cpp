@@ -20,16 +20,24 @@ QString cannotCreateText(const QString& path, const QString& cause) {
     return QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(full, cause);
 }
 
-[[noreturn]] void fail(const QString& text) { throw PictureSaveError(text.toStdString()); }
+[[noreturn]] void fail(const QString& text) {
+    throw PictureSaveError(text.toStdString());
+}
 
 const char* qtFormatName(PictureFormat format) {
     switch (format) {
-        case PictureFormat::Jpeg: return "jpeg";
-        case PictureFormat::Tiff: return "tiff";
-        case PictureFormat::Png: return "png";
-        case PictureFormat::Bmp: return "bmp";
-        case PictureFormat::Webp: return "webp";
-        case PictureFormat::Gif: break;
+        case PictureFormat::Jpeg:
+            return "jpeg";
+        case PictureFormat::Tiff:
+            return "tiff";
+        case PictureFormat::Png:
+            return "png";
+        case PictureFormat::Bmp:
+            return "bmp";
+        case PictureFormat::Webp:
+            return "webp";
+        case PictureFormat::Gif:
+            break;
     }
     return nullptr;
 }

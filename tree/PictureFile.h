@@ -3,7 +3,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -14,7 +13,7 @@ namespace ramelo {
 
 // A picture that could not be saved; the message is the text the user sees.
 class PictureSaveError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

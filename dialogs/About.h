@@ -1,0 +1,41 @@
+#pragma once
+// The program's emblem and about box, shared by the main window and the favourites dialog.
+
+#include <QLabel>
+#include <QPixmap>
+#include <QString>
+
+class QWidget;
+
+namespace ramelo {
+
+// "Ramelo for Windows".
+QString productLine();
+// The line that names the program's maker.
+QString makerLine();
+// The about text: "　　　木を描くソフト Ramelo for Windows　　　", CR LF, the maker line.
+QString aboutText();
+// Shows the about box (an information box with the about text and an OK button) and waits.
+void showAboutBox(QWidget* parent);
+
+// The program's emblem: a small tree on a transparent 32 x 32 picture.
+QPixmap emblemPixmap();
+
+// An image control that shows the emblem and reports a click on it.
+class EmblemImage : public QLabel {
+    Q_OBJECT
+  public:
+    explicit EmblemImage(QWidget* parent = nullptr);
+
+  signals:
+    void clicked();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    bool pressed_ = false;
+};
+
+}  // namespace ramelo

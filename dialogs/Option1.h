@@ -1,0 +1,73 @@
+#pragma once
+// The favourites dialog: ten named slots for trees, and saving the picture to an image file.
+
+#include <QDialog>
+#include <array>
+
+#include "SaveDialog.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ramelo {
+
+class CornerButton;
+class EmblemImage;
+class MainWindowLink;
+
+class TOptionFrm : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int SlotCount = 10;
+
+    // `Form1` is the main window, which also owns the dialog.
+    explicit TOptionFrm(MainWindowLink& Form1);
+
+    // Loads the fifteen shape parameters of slot section `MemoryName` into the main window.
+    void ReadUserParam(const QString& MemoryName);
+
+    // Closes the dialog; the slot names are written to the settings file on the way, however
+    // the dialog is closed (Close button, Escape, the window system).
+    void done(int result) override;
+    // True once the slot names have been written back.
+    bool formClosed() const { return formClosed_; }
+
+    EmblemImage* Image1;
+    QLabel* Label12;
+    QFrame* Panel1;
+    QLabel* Label11;
+    // The slot rows: index 0 is row 1 (Label1, ButtonW01, ButtonR01, Edit01, ButtonClear01) and
+    // so on to index 9, row 10.
+    std::array<QLabel*, SlotCount> Label{};
+    std::array<QPushButton*, SlotCount> ButtonW{};
+    std::array<QPushButton*, SlotCount> ButtonR{};
+    std::array<QLineEdit*, SlotCount> Edit{};
+    std::array<QPushButton*, SlotCount> ButtonClear{};
+    CornerButton* CornerButtonSaveBmp;
+    QComboBox* ComboBox1;
+    CornerButton* CornerButtonClose;
+    SaveDialog SaveDialog1;
+
+    // The section of slot n (1 to 10): "Memory1" .. "Memory10".
+    static QString memoryName(int n);
+
+  private:
+    void FormCreate();
+    void FormClose();
+    // The row handlers, for slot n (1 to 10).
+    void ButtonWClick(int n);
+    void ButtonRClick(int n);
+    void ButtonClearClick(int n);
+    void CornerButtonCloseClick();
+    void Image1Click();
+    void ComboBox1Change();
+    void CornerButtonSaveBmpClick();
+
+    MainWindowLink& Form1_;
+    bool formClosed_ = false;
+};
+
+}  // namespace ramelo

@@ -1,0 +1,67 @@
+#include "SaveData.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "CornerButton.h"
+#include "DialogFrame.h"
+#include "MainWindowLink.h"
+#include "Settings.h"
+#include "UiSeam.h"
+
+namespace ramelo {
+
+TSaveDataFrm::TSaveDataFrm(MainWindowLink& Form1, QWidget* owner) : QDialog(owner), Form1_(Form1) {
+    setObjectName(QStringLiteral("SaveDataFrm"));
+    setUpDialogFrame(*this, QStringLiteral("Ramelo - Save data"), QSize(486, 108));
+
+    Label1 = new QLabel(QStringLiteral("Tree Name :"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(8, 18);
+    Label1->adjustSize();
+
+    SaveTreeNameEdit = new QLineEdit(this);
+    SaveTreeNameEdit->setObjectName(QStringLiteral("SaveTreeNameEdit"));
+    SaveTreeNameEdit->setGeometry(96, 16, 369, 22);
+
+    SaveDataButton = new CornerButton(QStringLiteral("Save"), 11, this);
+    SaveDataButton->setObjectName(QStringLiteral("SaveDataButton"));
+    SaveDataButton->setGeometry(104, 64, 137, 22);
+
+    CancelButton = new CornerButton(QStringLiteral("Cancel"), 11, this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setGeometry(272, 64, 137, 22);
+
+    connect(SaveDataButton, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { SaveDataButtonClick(); }); });
+    connect(CancelButton, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { CancelButtonClick(); }); });
+
+    FormCreate();
+}
+
+void TSaveDataFrm::FormCreate() {
+    SaveTreeNameEdit->setText(Form1_.TreeName());
+    SaveTreeNameEdit->setFocus();
+}
+
+void TSaveDataFrm::WriteIniFile(const QString& MemoryName) {
+    storeSlot(Form1_.settingsPath(), MemoryName, Form1_.params(), SaveTreeNameEdit->text());
+}
+
+void TSaveDataFrm::SaveDataButtonClick() {
+    // Only the empty text is no name: blanks are a name.
+    if (SaveTreeNameEdit->text().isEmpty()) {
+        ui().information(this, QStringLiteral("木に名前をつけてください。"));
+        return;
+    }
+    WriteIniFile(Form1_.SaveTreeMemNum());
+    Form1_.TreeName() = SaveTreeNameEdit->text();
+    accept();
+}
+
+void TSaveDataFrm::CancelButtonClick() {
+    reject();
+}
+
+}  // namespace ramelo
