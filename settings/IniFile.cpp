@@ -111,6 +111,16 @@ QByteArray IniDocument::encode(const QString& text) const {
     return out;
 }
 
+QByteArray IniDocument::terminatorOf(const QByteArray& raw) const {
+    // In UTF-16 only whole code units count: the last line may end in a stray odd byte.
+    if (encoding_ == Encoding::Utf16Le && raw.size() % 2 != 0) return {};
+    for (const QString& end : {QStringLiteral("\r\n"), QStringLiteral("\n")}) {
+        const QByteArray bytes = encode(end);
+        if (raw.endsWith(bytes)) return bytes;
+    }
+    return {};
+}
+
 QByteArray IniDocument::lineBreak() const {
     return encode(crlf_ ? QStringLiteral("\r\n") : QStringLiteral("\n"));
 }
@@ -161,8 +171,7 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
 void IniDocument::appendLine(qsizetype at, const QString& text) {
     if (at > 0) {
         Line& before = lines_[size_t(at - 1)];
-        const QByteArray nl = encode(QStringLiteral("\n"));
-        if (!before.raw.endsWith(nl)) {
+        if (terminatorOf(before.raw).isEmpty()) {
             // A stray last byte of a UTF-16 file was never part of any character; it goes, so
             // that the line break that follows stays aligned.
             if (encoding_ == Encoding::Utf16Le && before.raw.size() % 2 != 0) before.raw.chop(1);
@@ -192,15 +201,7 @@ void IniDocument::setValue(QStringView section, QStringView key, QStringView tex
         // Keep the key as it is spelled in the file.
         Line& line = lines_[i];
         const QString newText = line.text.left(p.valueStart) + value;
-        QByteArray terminator;
-        const QByteArray crlf = encode(QStringLiteral("\r\n"));
-        const QByteArray lf = encode(QStringLiteral("\n"));
-        if (line.raw.endsWith(crlf)) {
-            terminator = crlf;
-        } else if (line.raw.endsWith(lf)) {
-            terminator = lf;
-        }
-        line.raw = encode(newText) + terminator;
+        line.raw = encode(newText) + terminatorOf(line.raw);
         line.text = newText;
         return;
     }

@@ -49,6 +49,7 @@ class IniDocument {
     static Parsed parse(const QString& text);
     QByteArray encode(const QString& text) const;
     QByteArray lineBreak() const;
+    QByteArray terminatorOf(const QByteArray& raw) const;  // the line's break, or empty
     void appendLine(qsizetype at, const QString& text);
     qsizetype findSection(QStringView section) const;
 
