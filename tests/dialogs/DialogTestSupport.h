@@ -43,6 +43,15 @@ class ScriptedUi : public UiSeam {
     std::vector<SaveAsked> saveAsked;
 };
 
+// A window that counts its paints.
+class PaintCounter : public QWidget {
+  public:
+    int paints = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 // The main window as the dialogs see it: records SetController and Ramelo1 in order, with the
 // parameters each one found.
 class FakeMainWindow : public MainWindowLink {
@@ -58,7 +67,7 @@ class FakeMainWindow : public MainWindowLink {
     const QImage& picture() const override { return picture_; }
     QString settingsPath() const override { return path_; }
 
-    QWidget window_;
+    PaintCounter window_;
     TreeParams params_;
     QString treeName_;
     QString saveTreeMemNum_;

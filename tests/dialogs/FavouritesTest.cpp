@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "About.h"
 #include "CornerButton.h"
@@ -406,6 +407,43 @@ TEST_F(FavouritesTest, TheEmblemOpensTheAboutBox) {
         QApplication::sendEvent(form.Image1, &release);
         EXPECT_EQ(ui_.infos, QStringList{aboutText()});
     });
+}
+
+// The real modal loop: the main window still repaints while the dialog is open, and the Close
+// button ends the loop with the names written.
+TEST(FavouritesModal, TheMainWindowRepaintsBehindTheOpenDialog) {
+    QTemporaryDir dir;
+    FakeMainWindow win(dir.filePath(QStringLiteral("RAMELO1.ini")));
+    win.window_.resize(300, 200);
+    win.window_.show();
+    QCoreApplication::processEvents();
+
+    QTimer safety;  // never leaves a modal window hanging should a step fail
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    safety.start(10000);
+
+    int before = -1;
+    int during = -1;
+    QTimer::singleShot(0, [&] {
+        before = win.window_.paints;
+        win.window_.update();
+        QTimer::singleShot(100, [&] {
+            during = win.window_.paints;
+            auto* form = qobject_cast<TOptionFrm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            click(*form, QStringLiteral("ButtonClear01"));
+            click(*form, QStringLiteral("CornerButtonClose"));
+        });
+    });
+    storeSlot(win.settingsPath(), QStringLiteral("Memory1"), win.params_, QStringLiteral("Fir"));
+    showFavouritesDialog(win);
+    EXPECT_GE(before, 0);
+    EXPECT_GT(during, before);
+    EXPECT_TRUE(safety.isActive()) << "the dialog had to be closed by force";
+    EXPECT_EQ(loadSlotNames(win.settingsPath())[0], "");
 }
 
 }  // namespace
