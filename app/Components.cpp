@@ -1,0 +1,225 @@
+#include "Components.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QStylePainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ramelo {
+
+namespace {
+
+// The style draws the slider from integer positions; this many steps give a smooth thumb.
+constexpr int kStyleSteps = 10000;
+
+QStyleOptionSlider sliderOption(const QWidget& w, double fraction, bool down) {
+    QStyleOptionSlider opt;
+    opt.initFrom(&w);
+    opt.orientation = Qt::Horizontal;
+    opt.minimum = 0;
+    opt.maximum = kStyleSteps;
+    opt.sliderPosition = static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * kStyleSteps));
+    opt.sliderValue = opt.sliderPosition;
+    opt.tickPosition = QSlider::NoTicks;
+    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (down) {
+        opt.activeSubControls = QStyle::SC_SliderHandle;
+        opt.state |= QStyle::State_Sunken;
+    }
+    return opt;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TrackBar
+
+TrackBar::TrackBar(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void TrackBar::setRange(float min, float max) {
+    min_ = min;
+    max_ = std::max(min, max);
+    const float clamped = std::clamp(value_, min_, max_);
+    if (clamped != value_) {
+        value_ = clamped;
+        update();
+        emit Change();
+    }
+}
+
+void TrackBar::setValue(float v) {
+    // NaN has no place on the bar: it stands for the lower bound.
+    const float clamped = std::isnan(v) ? min_ : std::clamp(v, min_, max_);
+    if (clamped == value_) {
+        return;
+    }
+    value_ = clamped;
+    update();
+    emit Change();
+}
+
+TrackBar::Track TrackBar::track() const {
+    const QStyleOptionSlider opt = sliderOption(*this, 0.0, false);
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const double thumb = handle.width();
+    const double left = groove.left() + thumb / 2.0;
+    const double span = std::max(1.0, groove.width() - thumb);
+    return {left, span, thumb};
+}
+
+float TrackBar::valueAtX(double x) const {
+    const Track t = track();
+    const double fraction = std::clamp((x - t.left) / t.span, 0.0, 1.0);
+    return static_cast<float>(min_ + fraction * (static_cast<double>(max_) - min_));
+}
+
+double TrackBar::xOfValue(float v) const {
+    const Track t = track();
+    const double range = static_cast<double>(max_) - min_;
+    const double fraction = range > 0 ? (static_cast<double>(v) - min_) / range : 0.0;
+    return t.left + fraction * t.span;
+}
+
+void TrackBar::paintEvent(QPaintEvent*) {
+    const double range = static_cast<double>(max_) - min_;
+    const double fraction = range > 0 ? (static_cast<double>(value_) - min_) / range : 0.0;
+    QStylePainter painter(this);
+    painter.drawComplexControl(QStyle::CC_Slider, sliderOption(*this, fraction, dragging_));
+}
+
+void TrackBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const double x = event->position().x();
+    const double centre = xOfValue(value_);
+    // A press on the thumb keeps the grip; a press beside it moves the thumb there first.
+    grabOffset_ = std::abs(x - centre) <= track().thumb / 2.0 ? x - centre : 0.0;
+    dragging_ = true;
+    setValue(valueAtX(x - grabOffset_));
+    update();
+}
+
+void TrackBar::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) {
+        event->ignore();
+        return;
+    }
+    setValue(valueAtX(event->position().x() - grabOffset_));
+}
+
+void TrackBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && dragging_) {
+        dragging_ = false;
+        update();
+        return;
+    }
+    event->ignore();
+}
+
+void TrackBar::wheelEvent(QWheelEvent* event) {
+    // While the thumb is held the bar keeps the wheel to itself and does nothing with it;
+    // otherwise the wheel goes on to the window.
+    if (dragging_) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+// ---------------------------------------------------------------- RadioButton
+
+RadioButton::RadioButton(const QString& text, const QString& groupName, QWidget* parent)
+    : QRadioButton(text, parent), groupName_(groupName) {
+    // Exclusion is by group name across the whole window, not by parent.
+    setAutoExclusive(false);
+    connect(this, &QAbstractButton::toggled, this, [this] { emit Change(); });
+}
+
+void RadioButton::setIsChecked(bool checked) {
+    if (checked == isChecked()) {
+        return;
+    }
+    if (checked) {
+        for (RadioButton* other : window()->findChildren<RadioButton*>()) {
+            if (other != this && other->groupName_ == groupName_ && other->isChecked()) {
+                other->setChecked(false);  // raises the other's Change first
+            }
+        }
+    }
+    setChecked(checked);
+}
+
+void RadioButton::nextCheckState() {
+    // A click checks the button; clicking a checked button changes nothing.
+    if (!isChecked()) {
+        setIsChecked(true);
+    }
+}
+
+// ---------------------------------------------------------------- CheckBox
+
+CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+    connect(this, &QAbstractButton::toggled, this, [this] { emit Change(); });
+}
+
+// ---------------------------------------------------------------- ImageView
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+
+void ImageView::setOwnImage(const QImage& image) {
+    own_ = image;
+    source_ = &own_;
+    update();
+}
+
+void ImageView::setImageSource(const QImage* image) {
+    source_ = image;
+    update();
+}
+
+QRectF ImageView::targetRect() const {
+    if (!source_ || source_->isNull() || width() <= 0 || height() <= 0) {
+        return {};
+    }
+    const double iw = source_->width();
+    const double ih = source_->height();
+    const double factor = std::min(width() / iw, height() / ih);
+    const double w = iw * factor;
+    const double h = ih * factor;
+    return {(width() - w) / 2.0, (height() - h) / 2.0, w, h};
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    const QRectF target = targetRect();
+    if (target.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, *source_);
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    event->setAccepted(pressed_);
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click) {
+        emit clicked();
+    }
+}
+
+}  // namespace ramelo

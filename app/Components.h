@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QImage>
+#include <QRadioButton>
+#include <QWidget>
+
+namespace ramelo {
+
+// A horizontal track bar with a continuous single-precision value. A value assigned by the
+// program is clamped into [Min, Max]; dragging the thumb gives values with fractions.
+// Change is emitted only when the value really changes. It never takes keyboard focus and
+// leaves the mouse wheel to its parent, except while its thumb is being dragged.
+class TrackBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TrackBar(QWidget* parent = nullptr);
+
+    float Min() const { return min_; }
+    float Max() const { return max_; }
+    float Value() const { return value_; }
+    // Sets both bounds, then clamps the value into them (emitting Change if that moves it).
+    void setRange(float min, float max);
+    void setValue(float v);
+    bool isDragging() const { return dragging_; }
+
+    // The value a thumb centred at widget x stands for (used by the mouse and by tests).
+    float valueAtX(double x) const;
+    // The widget x at which the thumb's centre stands for the value.
+    double xOfValue(float v) const;
+
+signals:
+    void Change();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    QSize sizeHint() const override { return {126, 19}; }
+
+private:
+    struct Track {
+        double left;   // x of the thumb's centre at Min
+        double span;   // pixels from Min to Max
+        double thumb;  // thumb length
+    };
+    Track track() const;
+
+    float min_ = 0;
+    float max_ = 10;
+    float value_ = 0;
+    bool dragging_ = false;
+    double grabOffset_ = 0;  // press x minus the thumb's centre
+};
+
+// A radio button excluding the other buttons of the same group name in the same window.
+// When it becomes checked (click or program), the checked button of its group is unchecked
+// first and raises its Change; then this one raises its Change. Assigning the current state
+// raises nothing; clicking a checked button changes nothing.
+class RadioButton : public QRadioButton {
+    Q_OBJECT
+public:
+    RadioButton(const QString& text, const QString& groupName, QWidget* parent);
+
+    QString GroupName() const { return groupName_; }
+    bool IsChecked() const { return isChecked(); }
+    void setIsChecked(bool checked);
+
+signals:
+    void Change();
+
+protected:
+    void nextCheckState() override;
+
+private:
+    QString groupName_;
+};
+
+// A check box whose Change is raised each time IsChecked changes, by a click or the program.
+class CheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    CheckBox(const QString& text, QWidget* parent);
+    bool IsChecked() const { return isChecked(); }
+    void setIsChecked(bool checked) { setChecked(checked); }
+
+signals:
+    void Change();
+};
+
+// Shows an image scaled by one factor on both axes to the largest size that fits the widget's
+// bounds, centred, smoothly. The image is either its own or one that lives elsewhere (the
+// picture bitmap); a change of that image shows at the next paint. Clicked on a left click.
+class ImageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageView(QWidget* parent);
+
+    void setOwnImage(const QImage& image);
+    void setImageSource(const QImage* image);
+    const QImage* image() const { return source_; }
+
+    // Where the image is drawn for the current widget size (empty when there is nothing).
+    QRectF targetRect() const;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage own_;
+    const QImage* source_ = nullptr;
+    bool pressed_ = false;
+};
+
+}  // namespace ramelo

@@ -1,0 +1,550 @@
+#include "TForm1.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLocale>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "About.h"
+#include "CornerButton.h"
+#include "Favourites.h"
+#include "Settings.h"
+#include "TreeDrawer.h"
+#include "UiSeam.h"
+
+namespace ramelo {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kMinWidth = 800;
+constexpr int kMinHeight = 600;
+constexpr int kCornerRadius = 11;
+
+int roundInt(long double x) {
+    const int64_t r = Round(x);
+    return static_cast<int>(std::clamp<int64_t>(r, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+// MaxNB - 5 without overflow for any MaxNB a settings file can hold.
+int32_t threeWayLimit(int32_t maxNB) {
+    return static_cast<int32_t>(
+        std::max<int64_t>(int64_t{maxNB} - 5, std::numeric_limits<int32_t>::min()));
+}
+
+QLineEdit* valueBox(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
+                    bool readOnly) {
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(x, y, w, 22);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setReadOnly(readOnly);
+    return box;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setWordWrap(false);
+    l->move(x, y);
+    l->adjustSize();  // auto-sized to its text
+    return l;
+}
+
+TrackBar* trackBar(QWidget* parent, const char* name, int y, float min, float max, float value) {
+    auto* bar = new TrackBar(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setGeometry(222, y, 126, 19);
+    bar->setRange(min, max);
+    bar->setValue(value);
+    return bar;
+}
+
+QFrame* panel(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    auto* p = new QFrame(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    p->setFrameShape(QFrame::StyledPanel);
+    p->setGeometry(x, y, w, h);
+    return p;
+}
+
+template <class Button>
+Button* place(Button* b, const char* name, int x, int y, int w, int h) {
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, y, w, h);
+    return b;
+}
+
+}  // namespace
+
+TForm1::TForm1() : TForm1(settingsFilePath()) {}
+
+TForm1::TForm1(const QString& settingsPath, std::unique_ptr<RandomSource> random)
+    : settingsPath_(settingsPath),
+      random_(random ? std::move(random) : std::make_unique<SeededRandom>(SeededRandom::clockSeed())),
+      canvas_(std::make_unique<PainterCanvas>()) {
+    buildComponents();
+    connectHandlers();
+    Form1 = this;
+    FormCreate();
+    // The resize that follows creation, while the window is still hidden.
+    guarded(this, [this] { FormResize(); });
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::buildComponents() {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Ramelo for MacOSX"));
+    resize(777, 436);
+    QFont f = font();
+    f.setPixelSize(12);
+    setFont(f);
+    const QPixmap emblem = emblemPixmap();
+    setWindowIcon(emblem);
+
+    Image1 = new ImageView(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 497, 143);
+    Image1->setImageSource(&canvas_->image());
+
+    Panel2 = panel(this, "Panel2", 16, 248, 737, 161);
+
+    // The six parameter rows: an unnamed label holding the row labels, value boxes, track bars.
+    auto* rows = new QLabel(Panel2);
+    rows->setGeometry(50, 10, 120, 145);
+    Label1 = label(rows, "Label1", QStringLiteral(u"幹の太さ"), 0, 0);
+    Label2 = label(rows, "Label2", QStringLiteral(u"幹の長さ"), 0, 25);
+    Label3 = label(rows, "Label3", QStringLiteral(u"左右の枝の長さ(%)"), 0, 50);
+    Label4 = label(rows, "Label4", QStringLiteral(u"次の枝の角度"), 0, 75);
+    Label5 = label(rows, "Label5", QStringLiteral(u"次の角度の変化(%)"), 0, 100);
+    Label6 = label(rows, "Label6", QStringLiteral(u"真ん中の枝長(%)"), 0, 125);
+
+    EditTW = valueBox(Panel2, "EditTW", QStringLiteral("20"), 180, 7, 37, false);
+    EditTL = valueBox(Panel2, "EditTL", QStringLiteral("120"), 180, 32, 37, true);
+    EditBL = valueBox(Panel2, "EditBL", QStringLiteral("75"), 180, 57, 37, true);
+    EditBW = valueBox(Panel2, "EditBW", QStringLiteral("30"), 180, 82, 37, true);
+    EditGR = valueBox(Panel2, "EditGR", QStringLiteral("92.0"), 180, 107, 37, true);
+    EditCBL = valueBox(Panel2, "EditCBL", QStringLiteral("115"), 180, 132, 37, true);
+
+    TrackBarTW = trackBar(Panel2, "TrackBarTW", 10, 1, 60, 20);
+    TrackBarTL = trackBar(Panel2, "TrackBarTL", 35, 3, 400, 120);
+    TrackBarBL = trackBar(Panel2, "TrackBarBL", 60, 10, 150, 75);
+    TrackBarBW = trackBar(Panel2, "TrackBarBW", 85, 1, 150, 30);
+    TrackBarGR = trackBar(Panel2, "TrackBarGR", 110, 500, 1500, 920);
+    TrackBarCBL = trackBar(Panel2, "TrackBarCBL", 135, 10, 300, 115);
+
+    // Option groups.
+    Panel1 = panel(Panel2, "Panel1", 356, 8, 141, 45);
+    RadioButtonLF = place(new RadioButton(QStringLiteral(u"緑葉"), QStringLiteral("1"), Panel1),
+                          "RadioButtonLF", 1, 3, 68, 19);
+    RadioButtonLF2 = place(new RadioButton(QStringLiteral(u"紅葉"), QStringLiteral("1"), Panel1),
+                           "RadioButtonLF2", 72, 3, 64, 19);
+    RadioButtonFW = place(new RadioButton(QStringLiteral(u"花"), QStringLiteral("1"), Panel1),
+                          "RadioButtonFW", 1, 23, 63, 19);
+    CheckBoxLFOn = place(new CheckBox(QStringLiteral(u"付ける"), Panel1), "CheckBoxLFOn", 73, 23, 65, 19);
+    CheckBoxBLV = place(new CheckBox(QStringLiteral(u"長さのゆらぎ"), Panel2), "CheckBoxBLV", 353, 56, 98, 19);
+    CheckBoxBWV = place(new CheckBox(QStringLiteral(u"広がりのゆらぎ"), Panel2), "CheckBoxBWV", 353, 76, 105, 19);
+    CheckBoxRD = place(new CheckBox(QStringLiteral(u"時々枝が折れる"), Panel2), "CheckBoxRD", 460, 56, 119, 19);
+    CheckBoxWB = place(new CheckBox(QStringLiteral(u"枝がくねる"), Panel2), "CheckBoxWB", 460, 76, 120, 19);
+    Panel3 = panel(Panel2, "Panel3", 356, 99, 232, 24);
+    RadioButton2Div = place(new RadioButton(QStringLiteral(u"枝2本"), QStringLiteral("2"), Panel3),
+                            "RadioButton2Div", 3, 3, 65, 19);
+    RadioButton3Div = place(new RadioButton(QStringLiteral(u"枝3本"), QStringLiteral("2"), Panel3),
+                            "RadioButton3Div", 72, 3, 65, 19);
+    RadioButtonLR = place(new RadioButton(QStringLiteral(u"左右交互"), QStringLiteral("2"), Panel3),
+                          "RadioButtonLR", 142, 3, 78, 19);
+    Panel4 = panel(Panel2, "Panel4", 356, 130, 232, 24);
+    RadioButtonUp = place(new RadioButton(QStringLiteral(u"枝上向き"), QStringLiteral("3"), Panel4),
+                          "RadioButtonUp", 3, 3, 81, 19);
+    RadioButtonDown = place(new RadioButton(QStringLiteral(u"下向き"), QStringLiteral("3"), Panel4),
+                            "RadioButtonDown", 86, 3, 70, 19);
+    RadioButtonNorm = place(new RadioButton(QStringLiteral(u"普通"), QStringLiteral("3"), Panel4),
+                            "RadioButtonNorm", 160, 3, 61, 19);
+
+    // The rest of the panel.
+    Image2 = new ImageView(Panel2);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(8, 8, 33, 33);
+    Image2->setOwnImage(emblem.toImage());
+    EditNB = valueBox(Panel2, "EditNB", QStringLiteral("0"), 502, 17, 33, true);
+    CornerButtonDraw = place(new CornerButton(QStringLiteral(u"枝を増やす"), kCornerRadius, Panel2),
+                             "CornerButtonDraw", 542, 5, 113, 24);
+    CornerButtonBack = place(new CornerButton(QStringLiteral(u"枝を減らす"), kCornerRadius, Panel2),
+                             "CornerButtonBack", 542, 32, 113, 24);
+    CornerButtonRedraw = place(new CornerButton(QStringLiteral(u"書き直す"), kCornerRadius, Panel2),
+                               "CornerButtonRedraw", 660, 18, 70, 22);
+    Label7 = label(Panel2, "Label7", QStringLiteral(u"プリセット："), 595, 65);
+    Button1 = place(new QPushButton(QStringLiteral("A"), Panel2), "Button1", 600, 82, 28, 22);
+    Button2 = place(new QPushButton(QStringLiteral("B"), Panel2), "Button2", 632, 82, 28, 22);
+    Button3 = place(new QPushButton(QStringLiteral("C"), Panel2), "Button3", 664, 82, 28, 22);
+    Button4 = place(new QPushButton(QStringLiteral("D"), Panel2), "Button4", 696, 82, 28, 22);
+    Label8 = label(Panel2, "Label8", QStringLiteral(u"ユーザ設定："), 594, 114);
+    CornerButtonOption = place(new CornerButton(QStringLiteral(u"保存／読み込み"), kCornerRadius, Panel2),
+                               "CornerButtonOption", 602, 131, 120, 22);
+    for (QPushButton* b : {Button1, Button2, Button3, Button4,
+                           static_cast<QPushButton*>(CornerButtonOption)}) {
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+void TForm1::connectHandlers() {
+    // Every handler runs guarded: an exception shows an error box and the program goes on.
+    auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
+    };
+    bind(TrackBarTW, &TrackBar::Change, &TForm1::TrackBarTWChange);
+    bind(TrackBarTL, &TrackBar::Change, &TForm1::TrackBarTLChange);
+    bind(TrackBarBL, &TrackBar::Change, &TForm1::TrackBarBLChange);
+    bind(TrackBarBW, &TrackBar::Change, &TForm1::TrackBarBWChange);
+    bind(TrackBarGR, &TrackBar::Change, &TForm1::TrackBarGRChange);
+    bind(TrackBarCBL, &TrackBar::Change, &TForm1::TrackBarCBLChange);
+    bind(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    bind(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+    bind(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+    bind(Button4, &QPushButton::clicked, &TForm1::Button4Click);
+    bind(RadioButton2Div, &RadioButton::Change, &TForm1::RadioButton2DivChange);
+    bind(RadioButton3Div, &RadioButton::Change, &TForm1::RadioButton3DivChange);
+    bind(RadioButtonLR, &RadioButton::Change, &TForm1::RadioButtonLRChange);
+    bind(RadioButtonUp, &RadioButton::Change, &TForm1::RadioButtonUpChange);
+    bind(RadioButtonDown, &RadioButton::Change, &TForm1::RadioButtonDownChange);
+    bind(RadioButtonNorm, &RadioButton::Change, &TForm1::RadioButtonNormChange);
+    bind(RadioButtonLF, &RadioButton::Change, &TForm1::RadioButtonLFChange);
+    bind(RadioButtonLF2, &RadioButton::Change, &TForm1::RadioButtonLF2Change);
+    bind(RadioButtonFW, &RadioButton::Change, &TForm1::RadioButtonFWChange);
+    bind(CheckBoxBLV, &CheckBox::Change, &TForm1::CheckBoxBLVChange);
+    bind(CheckBoxBWV, &CheckBox::Change, &TForm1::CheckBoxBWVChange);
+    bind(CheckBoxRD, &CheckBox::Change, &TForm1::CheckBoxRDChange);
+    bind(CheckBoxWB, &CheckBox::Change, &TForm1::CheckBoxWBChange);
+    bind(CheckBoxLFOn, &CheckBox::Change, &TForm1::CheckBoxLFOnChange);
+    bind(Image2, &ImageView::clicked, &TForm1::Image2Click);
+    bind(CornerButtonOption, &QPushButton::clicked, &TForm1::CornerButtonOptionClick);
+    bind(CornerButtonDraw, &QPushButton::clicked, &TForm1::CornerButtonDrawClick);
+    bind(CornerButtonBack, &QPushButton::clicked, &TForm1::CornerButtonBackClick);
+    bind(CornerButtonRedraw, &QPushButton::clicked, &TForm1::CornerButtonRedrawClick);
+}
+
+// ---------------------------------------------------------------- window sizes
+
+QMargins TForm1::frameMargins() const {
+    const QWindow* handle = windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+QSize TForm1::frameExtra() const {
+    if (!framed_) {
+        return {0, 0};
+    }
+    const QMargins m = frameMargins();
+    return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+int TForm1::Left() const { return x(); }
+int TForm1::Top() const { return y(); }
+int TForm1::Width() const { return width() + frameExtra().width(); }
+int TForm1::Height() const { return height() + frameExtra().height(); }
+void TForm1::setLeft(int v) { move(v, y()); }
+void TForm1::setTop(int v) { move(x(), v); }
+void TForm1::setWidth(int v) { resize(std::max(0, v - frameExtra().width()), height()); }
+void TForm1::setHeight(int v) { resize(width(), std::max(0, v - frameExtra().height())); }
+
+void TForm1::adoptFrame() {
+    // Until a window manager frames the window its outer size is its client size. Once the
+    // frame is known, shrink the client area so that the outer size stays what was set.
+    if (framed_ || frameMargins().isNull()) {
+        return;
+    }
+    const QSize outer = size();
+    framed_ = true;
+    const QSize extra = frameExtra();
+    resize(std::max(0, outer.width() - extra.width()), std::max(0, outer.height() - extra.height()));
+}
+
+bool TForm1::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        adoptFrame();
+        break;
+    default:
+        break;
+    }
+    const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::Show && !shownOnce_) {
+        // The resize layout is in force from the first showing on, reported or not.
+        shownOnce_ = true;
+        guarded(this, [this] { FormResize(); });
+    }
+    return handled;
+}
+
+// ---------------------------------------------------------------- window events
+
+void TForm1::FormCreate() {
+    setWindowTitle(QStringLiteral("Ramelo for Windows"));
+
+    WindowPlacement placement;
+    try {
+        startupLoad(settingsPath_, placement, P);
+    } catch (const std::exception& e) {
+        // An unreadable value ends the load; the window opens with what was read.
+        ui().error(this, QString::fromUtf8(e.what()));
+    }
+    setLeft(placement.Left);
+    setTop(placement.Top);
+    setWidth(placement.Width);
+    setHeight(placement.Height);
+
+    // Creation-time layout from the outer size.
+    const int W = Width();
+    const int H = Height();
+    Panel2->move(roundInt((static_cast<long double>(W) - Panel2->width()) / 2), H - 191);
+    Image1->resize(std::max(0, W), std::max(0, H - 198));
+
+    canvas_->reset(W - 4, H - 198);
+    SetController();
+    Ramelo1();
+}
+
+void TForm1::FormResize() {
+    const int CW = ClientWidth();
+    const int CH = ClientHeight();
+    const int PW = Panel2->width();
+    const int PH = Panel2->height();
+    Panel2->move(roundInt((static_cast<long double>(CW) - PW) / 2), CH - PH - 4);
+    Image1->setGeometry(0, 0, CW, std::max(0, CH - PH - 8));
+    // The minimum outer size; while shown, each change runs this handler again at once.
+    if (Width() < kMinWidth) {
+        setWidth(kMinWidth);
+    }
+    if (Height() < kMinHeight) {
+        setHeight(kMinHeight);
+    }
+}
+
+void TForm1::FormPaint() { Ramelo1(); }
+
+void TForm1::FormClose() {
+    const WindowPlacement placement{Left(), Top(), Width(), Height()};
+    exitSave(settingsPath_, placement, P);
+}
+
+void TForm1::resizeEvent(QResizeEvent*) {
+    guarded(this, [this] { FormResize(); });
+}
+
+void TForm1::paintEvent(QPaintEvent*) {
+    // The window paints before its children: the pass runs here, then Image1 shows its result.
+    inPaint_ = true;
+    guarded(this, [this] { FormPaint(); });
+    inPaint_ = false;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A refused save is shown, and the window closes all the same: the user is never trapped.
+    guarded(this, [this] { FormClose(); });
+    event->accept();
+}
+
+void TForm1::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    for (const TrackBar* bar :
+         {TrackBarTW, TrackBarTL, TrackBarBL, TrackBarBW, TrackBarGR, TrackBarCBL}) {
+        if (bar->isDragging()) {
+            return;  // the thumb holds the mouse: the wheel belongs to it
+        }
+    }
+    const int delta = event->angleDelta().y();
+    guarded(this, [this, delta] { FormMouseWheel(delta); });
+}
+
+// ---------------------------------------------------------------- the drawing pass
+
+void TForm1::Ramelo1() {
+    PassFrame frame;
+    frame.formWidth = Width();
+    frame.formHeight = Height();
+    frame.areaWidth = static_cast<float>(Image1->width());
+    frame.areaHeight = static_cast<float>(Image1->height());
+    drawTree(P, frame, *canvas_, *random_);
+    ++passCount_;
+    // Outside a paint the new picture is shown at the next paint of its area; a pass made by
+    // a paint asks for none, so painting never feeds itself.
+    if (!inPaint_) {
+        update(Image1->geometry());
+    }
+}
+
+// ---------------------------------------------------------------- control panel
+
+QString TForm1::formatGR(long double percent) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%3.1Lf", percent);
+    QString text = QString::fromLatin1(buf);
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+void TForm1::SetController() {
+    const int32_t keptNB = P.NB;
+    P.NB = 0;  // the passes of the handlers below only clear the picture
+
+    CheckBoxLFOn->setIsChecked(P.LFOn);
+
+    if (P.LT == 1) {
+        RadioButtonLF->setIsChecked(true);
+    } else if (P.LT == 2) {
+        RadioButtonFW->setIsChecked(true);
+    } else if (P.LT == 3) {
+        RadioButtonLF2->setIsChecked(true);
+    }
+
+    if (P.ND == 1) {
+        RadioButtonLR->setIsChecked(true);
+    } else if (P.ND == 3) {
+        RadioButton3Div->setIsChecked(true);
+    } else {
+        RadioButton2Div->setIsChecked(true);
+    }
+
+    if (P.BDir == 1) {
+        RadioButtonUp->setIsChecked(true);
+    } else if (P.BDir == 2) {
+        RadioButtonDown->setIsChecked(true);
+    } else {
+        RadioButtonNorm->setIsChecked(true);
+    }
+
+    CheckBoxBLV->setIsChecked(P.BLVar);
+    CheckBoxBWV->setIsChecked(P.BWVar);
+    CheckBoxRD->setIsChecked(P.RandDiv);
+    CheckBoxWB->setIsChecked(P.WB);
+
+    TrackBarTW->setValue(static_cast<float>(P.TW));
+    TrackBarTL->setValue(static_cast<float>(P.TL));
+    TrackBarBL->setValue(static_cast<float>(P.BL));
+    TrackBarBW->setValue(static_cast<float>(P.BW));
+    TrackBarGR->setValue(static_cast<float>(Round(P.GR * 1000)));
+    TrackBarCBL->setValue(static_cast<float>(P.CBL));
+
+    EditTW->setText(QString::number(P.TW));
+    EditTL->setText(QString::number(P.TL));
+    EditBL->setText(QString::number(P.BL));
+    EditBW->setText(QString::number(P.BW));
+    EditGR->setText(formatGR(P.GR * 100));
+    EditCBL->setText(QString::number(P.CBL));
+
+    P.NB = keptNB;
+    EditNB->setText(QString::number(P.NB));
+}
+
+void TForm1::trackBarChange(TrackBar* bar, QLineEdit* box, int32_t& field) {
+    const int32_t v = static_cast<int32_t>(Round(bar->Value()));
+    field = v;
+    box->setText(QString::number(v));
+    Ramelo1();
+}
+
+void TForm1::TrackBarTWChange() { trackBarChange(TrackBarTW, EditTW, P.TW); }
+void TForm1::TrackBarTLChange() { trackBarChange(TrackBarTL, EditTL, P.TL); }
+void TForm1::TrackBarBLChange() { trackBarChange(TrackBarBL, EditBL, P.BL); }
+void TForm1::TrackBarBWChange() { trackBarChange(TrackBarBW, EditBW, P.BW); }
+void TForm1::TrackBarCBLChange() { trackBarChange(TrackBarCBL, EditCBL, P.CBL); }
+
+void TForm1::TrackBarGRChange() {
+    const long double v = TrackBarGR->Value();
+    P.GR = v / 1000;
+    EditGR->setText(formatGR(static_cast<long double>(Round(v)) / 10));
+    Ramelo1();
+}
+
+void TForm1::CheckBoxLFOnChange() { P.LFOn = CheckBoxLFOn->IsChecked(); Ramelo1(); }
+void TForm1::CheckBoxBLVChange() { P.BLVar = CheckBoxBLV->IsChecked(); Ramelo1(); }
+void TForm1::CheckBoxBWVChange() { P.BWVar = CheckBoxBWV->IsChecked(); Ramelo1(); }
+void TForm1::CheckBoxRDChange() { P.RandDiv = CheckBoxRD->IsChecked(); Ramelo1(); }
+void TForm1::CheckBoxWBChange() { P.WB = CheckBoxWB->IsChecked(); Ramelo1(); }
+
+void TForm1::radioChange(RadioButton* button, int32_t& field, int32_t value) {
+    if (button->IsChecked()) {
+        field = value;
+    }
+    Ramelo1();
+}
+
+void TForm1::RadioButtonLFChange() { radioChange(RadioButtonLF, P.LT, 1); }
+void TForm1::RadioButtonFWChange() { radioChange(RadioButtonFW, P.LT, 2); }
+void TForm1::RadioButtonLF2Change() { radioChange(RadioButtonLF2, P.LT, 3); }
+void TForm1::RadioButtonLRChange() { radioChange(RadioButtonLR, P.ND, 1); }
+void TForm1::RadioButton2DivChange() { radioChange(RadioButton2Div, P.ND, 2); }
+void TForm1::RadioButtonUpChange() { radioChange(RadioButtonUp, P.BDir, 1); }
+void TForm1::RadioButtonDownChange() { radioChange(RadioButtonDown, P.BDir, 2); }
+void TForm1::RadioButtonNormChange() { radioChange(RadioButtonNorm, P.BDir, 0); }
+
+void TForm1::RadioButton3DivChange() {
+    if (RadioButton3Div->IsChecked()) {
+        P.ND = 3;
+        const int32_t limit = threeWayLimit(P.MaxNB);
+        if (P.NB > limit) {
+            P.NB = limit;
+            EditNB->setText(QString::number(P.NB));
+        }
+    }
+    Ramelo1();
+}
+
+void TForm1::CornerButtonDrawClick() {
+    const int32_t limit = P.ND == 3 ? threeWayLimit(P.MaxNB) : P.MaxNB;
+    P.NB = P.NB < limit ? P.NB + 1 : limit;
+    EditNB->setText(QString::number(P.NB));
+    Ramelo1();
+}
+
+void TForm1::CornerButtonBackClick() {
+    if (P.NB <= 0) {
+        return;
+    }
+    P.NB -= 1;
+    EditNB->setText(QString::number(P.NB));
+    Ramelo1();
+}
+
+void TForm1::CornerButtonRedrawClick() { Ramelo1(); }
+
+void TForm1::FormMouseWheel(int wheelDelta) {
+    if (wheelDelta > 0) {
+        CornerButtonDrawClick();
+    } else if (wheelDelta < 0) {
+        CornerButtonBackClick();
+    }
+}
+
+void TForm1::preset(int index) {
+    applyPreset(P, index);
+    SetController();
+    Ramelo1();
+}
+
+void TForm1::Button1Click() { preset(0); }
+void TForm1::Button2Click() { preset(1); }
+void TForm1::Button3Click() { preset(2); }
+void TForm1::Button4Click() { preset(3); }
+
+void TForm1::CornerButtonOptionClick() { showFavouritesDialog(*this); }
+
+void TForm1::Image2Click() { showAboutBox(this); }
+
+}  // namespace ramelo

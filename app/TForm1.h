@@ -1,0 +1,189 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMargins>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+#include "Components.h"
+#include "CornerButton.h"
+#include "MainWindowLink.h"
+#include "PainterCanvas.h"
+#include "RandomSource.h"
+#include "TreeParams.h"
+
+class QFrame;
+
+namespace ramelo {
+
+// The main window: the picture area Image1 above, the control panel Panel2 below.
+// Width/Height/Left/Top are the outer frame's; ClientWidth/ClientHeight the inside.
+class TForm1 : public QWidget, public MainWindowLink {
+    Q_OBJECT
+public:
+    // Builds every component with its design values, then runs FormCreate (settings load,
+    // layout, picture bitmap, SetController, first pass) and the first resize layout.
+    explicit TForm1(const QString& settingsPath, std::unique_ptr<RandomSource> random = nullptr);
+    TForm1();
+    ~TForm1() override;
+
+    // --- components, in the order of the window's design ---
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label8;
+    QFrame* Panel1;
+    QFrame* Panel2;
+    QFrame* Panel3;
+    QFrame* Panel4;
+    QLineEdit* EditNB;
+    QLineEdit* EditTW;
+    QLineEdit* EditTL;
+    QLineEdit* EditBL;
+    QLineEdit* EditBW;
+    QLineEdit* EditGR;
+    QLineEdit* EditCBL;
+    ImageView* Image1;
+    ImageView* Image2;
+    TrackBar* TrackBarTW;
+    TrackBar* TrackBarTL;
+    TrackBar* TrackBarBL;
+    TrackBar* TrackBarBW;
+    TrackBar* TrackBarGR;
+    TrackBar* TrackBarCBL;
+    CheckBox* CheckBoxLFOn;
+    CheckBox* CheckBoxBLV;
+    CheckBox* CheckBoxBWV;
+    CheckBox* CheckBoxRD;
+    CheckBox* CheckBoxWB;
+    RadioButton* RadioButtonLF;
+    RadioButton* RadioButtonLF2;
+    RadioButton* RadioButtonFW;
+    RadioButton* RadioButton2Div;
+    RadioButton* RadioButton3Div;
+    RadioButton* RadioButtonLR;
+    RadioButton* RadioButtonUp;
+    RadioButton* RadioButtonDown;
+    RadioButton* RadioButtonNorm;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    CornerButton* CornerButtonOption;
+    CornerButton* CornerButtonDraw;
+    CornerButton* CornerButtonBack;
+    CornerButton* CornerButtonRedraw;
+
+    // --- window sizes ---
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+    void setLeft(int v);
+    void setTop(int v);
+    void setWidth(int v);
+    void setHeight(int v);
+
+    // --- MainWindowLink ---
+    QWidget* widget() override { return this; }
+    TreeParams& params() override { return P; }
+    QString& TreeName() override { return treeName_; }
+    QString& SaveTreeMemNum() override { return saveTreeMemNum_; }
+    void SetController() override;
+    void Ramelo1() override;
+    const QImage& picture() const override { return canvas_->image(); }
+    QString settingsPath() const override { return settingsPath_; }
+
+    // --- window events ---
+    void FormCreate();
+    void FormResize();
+    void FormPaint();
+    void FormClose();
+
+    // --- control panel handlers ---
+    void TrackBarTWChange();
+    void TrackBarTLChange();
+    void TrackBarBLChange();
+    void TrackBarBWChange();
+    void TrackBarGRChange();
+    void TrackBarCBLChange();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void RadioButton2DivChange();
+    void RadioButton3DivChange();
+    void RadioButtonLRChange();
+    void RadioButtonUpChange();
+    void RadioButtonDownChange();
+    void RadioButtonNormChange();
+    void RadioButtonLFChange();
+    void RadioButtonLF2Change();
+    void RadioButtonFWChange();
+    void CheckBoxBLVChange();
+    void CheckBoxBWVChange();
+    void CheckBoxRDChange();
+    void CheckBoxWBChange();
+    void CheckBoxLFOnChange();
+    void Image2Click();
+    void CornerButtonOptionClick();
+    void CornerButtonDrawClick();
+    void CornerButtonBackClick();
+    void CornerButtonRedrawClick();
+    void FormMouseWheel(int wheelDelta);
+
+    // "%3.1f" with the decimal separator of the user's locale.
+    static QString formatGR(long double percent);
+
+    // Drawing passes run since the window was made (FormCreate's included).
+    int64_t passCount() const { return passCount_; }
+
+    // The one live set of tree parameters.
+    TreeParams P;
+
+protected:
+    // The frame around the client area as the window system reports it (zero until a window
+    // manager has framed the window, and always zero without one).
+    virtual QMargins frameMargins() const;
+
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void buildComponents();
+    void connectHandlers();
+    void trackBarChange(TrackBar* bar, QLineEdit* box, int32_t& field);
+    void radioChange(RadioButton* button, int32_t& field, int32_t value);
+    void preset(int index);
+    void adoptFrame();
+    QSize frameExtra() const;
+
+    QString settingsPath_;
+    std::unique_ptr<RandomSource> random_;
+    std::unique_ptr<PainterCanvas> canvas_;
+    QString treeName_;
+    QString saveTreeMemNum_;
+    int64_t passCount_ = 0;
+    bool inPaint_ = false;
+    bool framed_ = false;       // the window manager's frame has been taken into the sizes
+    bool shownOnce_ = false;
+};
+
+// The one main window.
+extern TForm1* Form1;
+
+}  // namespace ramelo

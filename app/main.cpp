@@ -1,0 +1,13 @@
+// The program body: the application object, the main window, the event loop.
+#include <QApplication>
+
+#include "TForm1.h"
+
+int main(int argc, char** argv) {
+    // The program takes no arguments: only the program name reaches Qt.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication app(qtArgc, argv);
+    ramelo::TForm1 window;  // sets Form1, then runs FormCreate
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,372 @@
+#include "RenderCommand.h"
+
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+#include "DisplayList.h"
+#include "IniFile.h"
+#include "PainterCanvas.h"
+#include "PictureFile.h"
+#include "RandomSource.h"
+#include "ScaledCanvas.h"
+#include "Settings.h"
+#include "SettingsKeys.h"
+#include "SvgWriter.h"
+#include "TreeDrawer.h"
+
+#ifndef RAMELO_VERSION
+#define RAMELO_VERSION "0"
+#endif
+
+namespace ramelo::render {
+
+namespace {
+
+const char* const kName = "ramelo-render";
+
+// Bad options or values: the message says what is wrong.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+void printError(const QString& text) {
+    std::fprintf(stderr, "%s: %s\n", kName, text.toUtf8().constData());
+}
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+// The first Ctrl-C lets the file being written finish and stops the batch there; a second one
+// ends the program at once.
+extern "C" void requestStop(int sig) {
+    g_stopRequested = sig;
+    std::signal(sig, SIG_DFL);
+}
+
+int parseInt(const QString& text, int low, int high, const QString& what) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (!ok || v < low || v > high) {
+        throw UsageError(QStringLiteral("%1 must be a whole number from %2 to %3, not \"%4\"")
+                             .arg(what)
+                             .arg(low)
+                             .arg(high)
+                             .arg(text));
+    }
+    return v;
+}
+
+uint64_t parseSeed(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    bool ok = false;
+    const uint64_t v = text.toULongLong(&ok, 10);
+    if (!digits.match(text).hasMatch() || !ok) {
+        throw UsageError(
+            QStringLiteral("--seed must be a whole number from 0 to 18446744073709551615, not \"%1\"")
+                .arg(text));
+    }
+    return v;
+}
+
+void parseSize(const QString& text, RenderJob& job) {
+    static const QRegularExpression form(QStringLiteral("^([0-9]+)[xX]([0-9]+)$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch()) {
+        throw UsageError(
+            QStringLiteral("--size must be WIDTHxHEIGHT in pixels (e.g. 796x402), not \"%1\"")
+                .arg(text));
+    }
+    job.width = parseInt(m.captured(1), 1, kMaxSide, QStringLiteral("the picture width"));
+    job.height = parseInt(m.captured(2), 1, kMaxSide, QStringLiteral("the picture height"));
+}
+
+uint32_t parseBackground(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("white"), Qt::CaseInsensitive) == 0) return 0xFFFFFFFFu;
+    if (t.compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0) return 0;
+    static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    if (hex.match(t).hasMatch()) return 0xFF000000u | t.mid(1).toUInt(nullptr, 16);
+    throw UsageError(
+        QStringLiteral("--background must be white, transparent or #RRGGBB, not \"%1\"").arg(text));
+}
+
+// A value as the settings file reads it: without the blanks around it and without one pair of
+// matching quotation marks.
+QString settingsValueText(QString value) {
+    value = value.trimmed();
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front()) {
+        value = value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+void applySetting(const QString& assignment, TreeParams& params) {
+    const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+    if (eq <= 0) {
+        throw UsageError(
+            QStringLiteral("--set needs NAME=VALUE with a settings key, not \"%1\"").arg(assignment));
+    }
+    const QString name = assignment.left(eq).trimmed();
+    const ParamKey* key = findParamKey(name);
+    if (!key) {
+        throw UsageError(QStringLiteral("--set: \"%1\" is not a tree settings key").arg(name));
+    }
+    const QString value = settingsValueText(assignment.mid(eq + 1));
+    if (!setParamFromText(params, *key, value)) {
+        throw UsageError(QStringLiteral("--set: \"%1\" is not a valid value for %2")
+                             .arg(value, QString::fromLatin1(key->name)));
+    }
+}
+
+struct Options {
+    QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")},
+                              QStringLiteral("The file to write; its extension chooses the "
+                                             "format: jpg, jpeg, tif, tiff, gif, png, bmp, webp, "
+                                             "svg."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption settings{QStringLiteral("settings"),
+                                QStringLiteral("Read the tree from the sections Ramelo, Option "
+                                               "and Application of this settings file."),
+                                QStringLiteral("FILE")};
+    QCommandLineOption slot{QStringLiteral("slot"),
+                            QStringLiteral("Take the tree's shape from favourite slot N (1 to "
+                                           "10) of the --settings file."),
+                            QStringLiteral("N")};
+    QCommandLineOption preset{QStringLiteral("preset"),
+                              QStringLiteral("Take the tree's shape from preset A, B, C or D."),
+                              QStringLiteral("A|B|C|D")};
+    QCommandLineOption set{QStringLiteral("set"),
+                           QStringLiteral("Set one value by its settings key, read as the "
+                                          "settings file reads it (e.g. TreeWidth=30); "
+                                          "repeatable, applied last."),
+                           QStringLiteral("NAME=VALUE")};
+    QCommandLineOption size{QStringLiteral("size"),
+                            QStringLiteral("The picture size in pixels (default 796x402, the "
+                                           "picture of an 800x600 window)."),
+                            QStringLiteral("WxH")};
+    QCommandLineOption scale{QStringLiteral("scale"),
+                             QStringLiteral("Draw the same tree K times larger (a whole number, "
+                                            "default 1)."),
+                             QStringLiteral("K")};
+    QCommandLineOption background{
+        QStringLiteral("background"),
+        QStringLiteral("white (default), transparent (png, tif, tiff, webp and svg only) or "
+                       "#RRGGBB."),
+        QStringLiteral("COLOUR")};
+    QCommandLineOption seed{QStringLiteral("seed"),
+                            QStringLiteral("Seed the random source with N: the same seed, "
+                                           "parameters and size give the same picture. Without "
+                                           "it a seed is taken from the clock and printed."),
+                            QStringLiteral("N")};
+    QCommandLineOption count{QStringLiteral("count"),
+                             QStringLiteral("Write N trees with the seeds N0, N0+1, ..., the "
+                                            "file names numbered (tree-0001.png, ...)."),
+                             QStringLiteral("N")};
+};
+
+RenderJob makeJob(const QCommandLineParser& parser, const Options& o) {
+    if (!parser.positionalArguments().isEmpty()) {
+        throw UsageError(QStringLiteral("unexpected argument \"%1\"")
+                             .arg(parser.positionalArguments().constFirst()));
+    }
+    RenderJob job;
+    if (!parser.isSet(o.output) || parser.value(o.output).isEmpty()) {
+        throw UsageError(QStringLiteral("no output file: give -o FILE"));
+    }
+    job.output = parser.value(o.output);
+
+    if (parser.isSet(o.size)) parseSize(parser.value(o.size), job);
+    if (parser.isSet(o.scale)) {
+        job.scale = parseInt(parser.value(o.scale), 1, kMaxScale, QStringLiteral("--scale"));
+    }
+    const int64_t w = int64_t(job.width) * job.scale;
+    const int64_t h = int64_t(job.height) * job.scale;
+    if (w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {
+        throw UsageError(QStringLiteral("a %1x%2 picture is too large (at most %3 pixels a side "
+                                        "and %4 pixels in all)")
+                             .arg(w)
+                             .arg(h)
+                             .arg(kMaxSide)
+                             .arg(kMaxPixels));
+    }
+    if (parser.isSet(o.background)) job.background = parseBackground(parser.value(o.background));
+
+    const bool svg = isSvgPath(job.output);
+    const std::optional<PictureFormat> format = pictureFormatFor(job.output);
+    if (!svg && !format) {
+        throw UsageError(QStringLiteral("\"%1\": the extension names no format this command "
+                                        "writes (jpg, jpeg, tif, tiff, gif, png, bmp, webp, svg)")
+                             .arg(job.output));
+    }
+    if ((job.background >> 24) != 0xFF && !svg && *format != PictureFormat::Png &&
+        *format != PictureFormat::Tiff && *format != PictureFormat::Webp) {
+        throw UsageError(QStringLiteral("a transparent background needs png, tif, tiff, webp or "
+                                        "svg; \"%1\" cannot hold one")
+                             .arg(job.output));
+    }
+
+    if (parser.isSet(o.seed)) {
+        job.seedGiven = true;
+        job.seed = parseSeed(parser.value(o.seed));
+    }
+    if (parser.isSet(o.count)) {
+        job.numbered = true;
+        job.count = parseInt(parser.value(o.count), 1, kMaxCount, QStringLiteral("--count"));
+    }
+
+    // The parameters: the defaults, the settings file, a slot or a preset, then --set.
+    if (parser.isSet(o.slot) && !parser.isSet(o.settings)) {
+        throw UsageError(QStringLiteral("--slot needs the --settings file to read it from"));
+    }
+    if (parser.isSet(o.slot) && parser.isSet(o.preset)) {
+        throw UsageError(QStringLiteral("--slot and --preset both set the tree's shape: give one"));
+    }
+    if (parser.isSet(o.settings)) {
+        const QString path = parser.value(o.settings);
+        const QFileInfo info(path);
+        if (!info.isFile() || !info.isReadable()) {
+            throw UsageError(QStringLiteral("cannot read the settings file \"%1\"").arg(path));
+        }
+        readTreeParams(TIniFile(path), job.params);
+        if (parser.isSet(o.slot)) {
+            const int n = parseInt(parser.value(o.slot), 1, 10, QStringLiteral("--slot"));
+            if (loadSlotNames(path)[size_t(n - 1)].isEmpty()) {
+                throw UsageError(
+                    QStringLiteral("favourite slot %1 of \"%2\" is empty").arg(n).arg(path));
+            }
+            loadSlot(path, QStringLiteral("Memory%1").arg(n), job.params);
+        }
+    }
+    if (parser.isSet(o.preset)) {
+        const QString p = parser.value(o.preset).trimmed().toUpper();
+        if (p.size() != 1 || p[0] < u'A' || p[0] > u'D') {
+            throw UsageError(
+                QStringLiteral("--preset must be A, B, C or D, not \"%1\"").arg(parser.value(o.preset)));
+        }
+        applyPreset(job.params, p[0].unicode() - u'A');
+    }
+    for (const QString& assignment : parser.values(o.set)) applySetting(assignment, job.params);
+    applyBranchCeiling(job.params);
+    return job;
+}
+
+void showProgress(int done, int total) {
+    constexpr int kBar = 30;
+    const int filled = int(int64_t(done) * kBar / total);
+    std::fprintf(stderr, "\r[%.*s%*s] %d/%d", filled, "##############################",
+                 kBar - filled, "", done, total);
+    if (done == total) std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+QString numberedPath(const QString& path, int index, int count) {
+    const QString fileName = QFileInfo(path).fileName();
+    const QString folder = path.left(path.size() - fileName.size());
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? fileName : fileName.left(dot);
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot);
+    const int digits = std::max<int>(4, int(QString::number(count).size()));
+    return folder + stem + QLatin1Char('-') + QStringLiteral("%1").arg(index, digits, 10, QLatin1Char('0')) +
+           extension;
+}
+
+void renderTree(const RenderJob& job, uint64_t seed, const QString& path) {
+    RecordingCanvas recording;
+    SeededRandom random(seed);
+    drawTree(job.params, PassFrame::forPicture(job.width, job.height), recording, random);
+
+    if (isSvgPath(path)) {
+        SvgStyle style;
+        style.background = job.background;
+        style.scale = job.scale;
+        saveSvg(recording.ops(), path, style);
+        return;
+    }
+    PainterCanvas canvas;
+    canvas.setBackground(job.background);
+    ScaledCanvas scaled(canvas, job.scale);
+    recording.replay(scaled);
+    const QImage& image = canvas.image();
+    if (image.isNull()) {
+        throw PictureSaveError(QStringLiteral("not enough memory for a %1x%2 picture")
+                                   .arg(int64_t(job.width) * job.scale)
+                                   .arg(int64_t(job.height) * job.scale)
+                                   .toStdString());
+    }
+    savePicture(image, path);
+}
+
+int runRenderCommand(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Draws a tree with Ramelo's drawing core and writes it to FILE.\n"
+        "Exit codes: 0 done, 1 a render or write failed, 2 bad usage."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const Options o;
+    parser.addOptions({o.output, o.settings, o.slot, o.preset, o.set, o.size, o.scale,
+                       o.background, o.seed, o.count});
+
+    if (!parser.parse(arguments)) {
+        printError(parser.errorText());
+        std::fprintf(stderr, "Try '%s --help' for more information.\n", kName);
+        return kExitUsage;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        return kExitOk;
+    }
+    if (parser.isSet(version)) {
+        std::printf("%s %s\n", kName, RAMELO_VERSION);
+        return kExitOk;
+    }
+
+    RenderJob job;
+    try {
+        job = makeJob(parser, o);
+    } catch (const UsageError& e) {
+        printError(QString::fromStdString(e.what()));
+        return kExitUsage;
+    }
+
+    if (!job.seedGiven) {
+        job.seed = SeededRandom::clockSeed();
+        std::fprintf(stderr, "%s: seed %llu\n", kName,
+                     static_cast<unsigned long long>(job.seed));
+    }
+
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    const bool progress = job.count > 1 && isatty(STDERR_FILENO);
+    for (int i = 0; i < job.count; ++i) {
+        const QString path = job.numbered ? numberedPath(job.output, i + 1, job.count) : job.output;
+        try {
+            renderTree(job, job.seed + uint64_t(i), path);  // seeds wrap round past 2^64 - 1
+        } catch (const std::exception& e) {
+            if (progress) std::fputc('\n', stderr);
+            printError(QString::fromStdString(e.what()));
+            return kExitFailed;
+        }
+        if (progress) showProgress(i + 1, job.count);
+        if (g_stopRequested && i + 1 < job.count) {
+            if (progress) std::fputc('\n', stderr);
+            printError(QStringLiteral("stopped after %1 of %2 files").arg(i + 1).arg(job.count));
+            return kExitInterrupted;
+        }
+    }
+    return kExitOk;
+}
+
+}  // namespace ramelo::render

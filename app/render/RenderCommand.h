@@ -1,0 +1,52 @@
+#pragma once
+// The command-line renderer: draws trees with the window's drawing core into picture or SVG
+// files, without a window.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "TreeParams.h"
+
+namespace ramelo::render {
+
+// Exit codes of the command.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;       // a render or a write failed
+constexpr int kExitUsage = 2;        // bad options or option values
+constexpr int kExitInterrupted = 130;  // stopped by a signal between two files of a batch
+
+// The largest picture the command makes, after scaling.
+constexpr int kMaxSide = 32768;
+constexpr int64_t kMaxPixels = int64_t(1) << 28;
+constexpr int kMaxScale = 64;
+constexpr int kMaxCount = 100000;
+
+// Everything one run of the command does, as the options give it.
+struct RenderJob {
+    TreeParams params;
+    int width = 796;  // the picture at scale 1, as the pass sees it
+    int height = 402;
+    int scale = 1;
+    uint32_t background = 0xFFFFFFFFu;  // ARGB; alpha 0 for a transparent picture
+    bool seedGiven = false;
+    uint64_t seed = 0;
+    int count = 1;
+    bool numbered = false;  // --count given: the file names are numbered
+    QString output;
+};
+
+// `path` with "-NNNN" (at least four digits, more when `count` needs them) before its
+// extension: tree.png, 3 of 12 -> tree-0003.png.
+QString numberedPath(const QString& path, int index, int count);
+
+// Draws the tree of `seed` and writes it to `path` in the format of its extension (SVG from the
+// recorded operations, any other format from the picture). Throws PictureSaveError when the
+// picture cannot be made or written; nothing half-written is left behind.
+void renderTree(const RenderJob& job, uint64_t seed, const QString& path);
+
+// The whole command on `arguments` (the program name first). Prints help, version and errors
+// itself; returns the exit code. Needs a QCoreApplication.
+int runRenderCommand(const QStringList& arguments);
+
+}  // namespace ramelo::render

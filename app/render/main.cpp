@@ -1,0 +1,10 @@
+// ramelo-render: draws trees from the command line, without a window.
+#include <QCoreApplication>
+
+#include "RenderCommand.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ramelo-render"));
+    return ramelo::render::runRenderCommand(QCoreApplication::arguments());
+}
