@@ -11,7 +11,7 @@ void PainterCanvas::reset(int width, int height) {
     flush();
     if (width > 0 && height > 0) {
         image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-        if (!image_.isNull()) image_.fill(0xFFFFFFFFu);
+        if (!image_.isNull()) image_.fill(qPremultiply(background_));
     }
 }
 

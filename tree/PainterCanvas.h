@@ -32,6 +32,10 @@ class PainterCanvas final : public Canvas {
     // How the batch is rasterised (the plain method is the reference the fast one is held to).
     void setMethod(raster::Method method) { method_ = method; }
 
+    // The colour (ARGB) that reset() gives every pixel of a new picture; opaque white unless
+    // changed. Alpha below 255 gives a picture that is partly or wholly transparent.
+    void setBackground(uint32_t argb) { background_ = argb; }
+
   private:
     void flush() const;
 
@@ -39,6 +43,7 @@ class PainterCanvas final : public Canvas {
     mutable std::vector<DrawOp> pending_;
     mutable raster::PenState state_;  // as the last drawn operation left it
     raster::Method method_ = raster::Method::Fast;
+    uint32_t background_ = 0xFFFFFFFFu;
 };
 
 }  // namespace ramelo

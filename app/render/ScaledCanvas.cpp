@@ -17,7 +17,7 @@ void ScaledCanvas::reset(int width, int height) {
 }
 
 void ScaledCanvas::setStroke(uint32_t argb, float thickness) {
-    target_.setStroke(argb, thickness);
+    target_.setStroke(argb, thickness * float(k_));
 }
 
 void ScaledCanvas::setFill(uint32_t argb) { target_.setFill(argb); }

@@ -1,0 +1,381 @@
+// ramelo-render run as a program: reproducible seeds, scaling, every format, the parameter
+// sources, and the exit codes of bad usage and failed writes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "DisplayList.h"
+#include "RandomSource.h"
+#include "RenderCommand.h"
+#include "ScaledCanvas.h"
+#include "SvgTestSupport.h"
+#include "SvgWriter.h"
+#include "TreeDrawer.h"
+
+#ifndef RAMELO_RENDER_EXE
+#error "RAMELO_RENDER_EXE must name the ramelo-render executable"
+#endif
+
+namespace ramelo {
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class RenderCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    Outcome run(const QStringList& args) const {
+        QProcess p;
+        p.setWorkingDirectory(dir_.path());
+        p.start(QStringLiteral(RAMELO_RENDER_EXE), args);
+        Outcome r;
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+            p.kill();
+            p.waitForFinished();
+            r.err = QStringLiteral("did not finish normally");
+            return r;
+        }
+        r.exitCode = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    QByteArray bytes(const QString& name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QStringList files() const {
+        return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs |
+                                           QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir_;
+};
+
+// The SVG the program writes for these parameters and seed, made here in the test.
+QByteArray expectedSvg(const TreeParams& params, uint64_t seed, int width = 796,
+                       int height = 402) {
+    RecordingCanvas canvas;
+    SeededRandom random(seed);
+    drawTree(params, PassFrame::forPicture(width, height), canvas, random);
+    return svgDocument(canvas.ops());
+}
+
+TEST_F(RenderCommandTest, SameSeedGivesTheSameFileAndOtherSeedsOtherTrees) {
+    for (const QString ext : {"png", "svg"}) {
+        for (const QString name : {"a", "b"}) {
+            const Outcome r = run({"-o", name + "." + ext, "--seed", "123456789", "--set", "Leaf=1"});
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        }
+        ASSERT_EQ(run({"-o", "c." + ext, "--seed", "123456790", "--set", "Leaf=1"}).exitCode, 0);
+        EXPECT_FALSE(bytes("a." + ext).isEmpty());
+        EXPECT_EQ(bytes("a." + ext), bytes("b." + ext)) << ext.toStdString();
+        EXPECT_NE(bytes("a." + ext), bytes("c." + ext)) << ext.toStdString();
+    }
+    // The very tree of the drawing core with that seed, and a different tree (not only
+    // different bytes) for the other seed.
+    TreeParams params;
+    params.LFOn = true;
+    EXPECT_EQ(bytes("a.svg"), expectedSvg(params, 123456789));
+    const test::ParsedSvg a = test::parseSvg(bytes("a.svg"));
+    const test::ParsedSvg c = test::parseSvg(bytes("c.svg"));
+    EXPECT_NE(a.elements, c.elements);
+}
+
+TEST_F(RenderCommandTest, ClockSeedIsPrintedAndMakesTheTreeAgain) {
+    const Outcome first = run({"-o", "clock.svg"});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("seed (\\d+)")).match(first.err);
+    ASSERT_TRUE(m.hasMatch()) << first.err.toStdString();
+    ASSERT_EQ(run({"-o", "again.svg", "--seed", m.captured(1)}).exitCode, 0);
+    EXPECT_EQ(bytes("clock.svg"), bytes("again.svg"));
+}
+
+TEST_F(RenderCommandTest, ScaleTwoIsTheSameTreeTwiceAsLarge) {
+    const QStringList tree = {"--seed", "42", "--set", "WindingBranch=1", "--set", "Leaf=1",
+                              "--size", "300x200", "--set", "TreeLength=60"};
+    ASSERT_EQ(run(QStringList{"-o", "one.png"} + tree).exitCode, 0);
+    ASSERT_EQ(run(QStringList{"-o", "two.png", "--scale", "2"} + tree).exitCode, 0);
+    ASSERT_EQ(run(QStringList{"-o", "one.svg"} + tree).exitCode, 0);
+    ASSERT_EQ(run(QStringList{"-o", "two.svg", "--scale", "2"} + tree).exitCode, 0);
+
+    // The geometry: the same elements, only the document's size doubled.
+    const test::ParsedSvg one = test::parseSvg(bytes("one.svg"));
+    const test::ParsedSvg two = test::parseSvg(bytes("two.svg"));
+    ASSERT_TRUE(one.ok && two.ok);
+    EXPECT_EQ(two.elements, one.elements);
+    EXPECT_EQ(two.width, 600);
+    EXPECT_EQ(two.height, 400);
+
+    // The picture: the scale-2 picture brought down to half its size looks like scale 1.
+    const QImage small(path("one.png"));
+    const QImage large(path("two.png"));
+    ASSERT_EQ(large.size(), QSize(600, 400));
+    const QImage halved = large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const test::PictureDifference d = test::compare(small, halved);
+    EXPECT_LT(d.meanAbs, 0.5);
+    EXPECT_LT(d.farShare, 0.001);
+    // ... and unlike another tree.
+    ASSERT_EQ(run(QStringList{"-o", "other.png"} + tree + QStringList{"--seed", "43"}).exitCode, 0);
+    EXPECT_GT(test::compare(QImage(path("other.png")), small).farShare, 0.01);
+}
+
+TEST(ScaledCanvasTest, MultipliesSizeCoordinatesWidthsAndRectangles) {
+    RecordingCanvas plain, scaled;
+    ScaledCanvas three(scaled, 3);
+    for (Canvas* c : {static_cast<Canvas*>(&plain), static_cast<Canvas*>(&three)}) {
+        c->reset(10, 7);
+        c->setStroke(0x12345678u, 1.5f);
+        c->setFill(0x9ABCDEF0u);
+        c->strokeLine({1, 2}, {3.5f, -4});
+        c->strokeCubic({1, 1}, {2, 2}, {3, 3}, {4, 4.25f});
+        c->fillEllipse({1, 2, 3, 4});
+        c->drawEllipse({-1, -2, 5, 6});
+    }
+    const auto& p = plain.ops();
+    const auto& s = scaled.ops();
+    ASSERT_EQ(s.size(), p.size());
+    EXPECT_EQ(s[0].width, 30);
+    EXPECT_EQ(s[0].height, 21);
+    EXPECT_EQ(s[1].argb, 0x12345678u);
+    EXPECT_EQ(s[1].thickness, 4.5f);
+    EXPECT_EQ(s[2].argb, 0x9ABCDEF0u);
+    for (size_t i = 3; i < 5; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(s[i].p[k].x, 3 * p[i].p[k].x);
+            EXPECT_EQ(s[i].p[k].y, 3 * p[i].p[k].y);
+        }
+    }
+    EXPECT_EQ(s[5].rect, (RectF{3, 6, 9, 12}));
+    EXPECT_EQ(s[6].rect, (RectF{-3, -6, 15, 18}));
+
+    RecordingCanvas huge;
+    ScaledCanvas(huge, 64).reset(1 << 26, 1);
+    EXPECT_EQ(huge.ops()[0].width, 0) << "a size that does not fit gives the empty picture";
+}
+
+TEST_F(RenderCommandTest, EveryFormatIsWrittenAndReadsBack) {
+    const QStringList tree = {"--seed", "7", "--set", "Leaf=1", "--set", "TypeOfLeaf=2",
+                              "--size", "240x160", "--set", "TreeLength=50", "--scale", "2"};
+    ASSERT_EQ(run(QStringList{"-o", "ref.png"} + tree).exitCode, 0);
+    const QImage ref(path("ref.png"));
+    ASSERT_EQ(ref.size(), QSize(480, 320));
+
+    struct Format {
+        const char* name;
+        double meanAbs;  // how far the format may lie from the PNG (lossy encoders, palettes)
+    };
+    for (const Format f : {Format{"t.jpg", 2}, Format{"t.JPEG", 2}, Format{"t.tif", 0},
+                           Format{"t.tiff", 0}, Format{"t.gif", 0.5}, Format{"t.bmp", 0},
+                           Format{"t.webp", 2}, Format{"t.Png", 0}}) {
+        const Outcome r = run(QStringList{"-o", f.name} + tree);
+        ASSERT_EQ(r.exitCode, 0) << f.name << ": " << r.err.toStdString();
+        QImageReader reader(path(f.name));
+        const QImage back = reader.read();
+        ASSERT_FALSE(back.isNull()) << f.name << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(back.size(), ref.size()) << f.name;
+        EXPECT_LE(test::compare(back, ref).meanAbs, f.meanAbs) << f.name;
+    }
+    ASSERT_EQ(run(QStringList{"-o", "t.svg"} + tree).exitCode, 0);
+    const QImage svg = test::rasterise(bytes("t.svg"));
+    EXPECT_EQ(svg.size(), ref.size());
+    EXPECT_LT(test::compare(svg, ref).meanAbs, 0.1);
+}
+
+TEST_F(RenderCommandTest, BackgroundsOpaqueAndTransparent) {
+    const QStringList tree = {"--seed", "1", "--size", "200x150", "--set", "TreeLength=40"};
+    struct Case {
+        const char* file;
+        const char* background;
+        QRgb corner;
+    };
+    for (const Case c : {Case{"w.png", "white", 0xFFFFFFFFu}, Case{"t.png", "transparent", 0u},
+                         Case{"t.tif", "Transparent", 0u}, Case{"t.webp", "transparent", 0u},
+                         Case{"c.jpg", "#3366cc", 0xFF3366CCu}, Case{"c.png", "#3366CC", 0xFF3366CCu}}) {
+        const Outcome r = run(QStringList{"-o", c.file, "--background", c.background} + tree);
+        ASSERT_EQ(r.exitCode, 0) << c.file << ": " << r.err.toStdString();
+        const QImage back(path(c.file));
+        ASSERT_FALSE(back.isNull()) << c.file;
+        const QRgb got = back.pixel(0, 0);
+        if (qAlpha(c.corner) == 0) {
+            EXPECT_EQ(qAlpha(got), 0) << c.file;
+            EXPECT_EQ(qAlpha(back.pixel(100, 140)), 255) << c.file << ": the trunk is opaque";
+        } else {
+            EXPECT_NEAR(qRed(got), qRed(c.corner), 3) << c.file;
+            EXPECT_NEAR(qGreen(got), qGreen(c.corner), 3) << c.file;
+            EXPECT_NEAR(qBlue(got), qBlue(c.corner), 3) << c.file;
+        }
+    }
+    ASSERT_EQ(run(QStringList{"-o", "t.svg", "--background", "transparent"} + tree).exitCode, 0);
+    ASSERT_EQ(run(QStringList{"-o", "c.svg", "--background", "#3366cc"} + tree).exitCode, 0);
+    EXPECT_EQ(qAlpha(test::rasterise(bytes("t.svg")).pixel(0, 0)), 0);
+    EXPECT_EQ(test::rasterise(bytes("c.svg")).pixel(0, 0), 0xFF3366CCu);
+}
+
+TEST_F(RenderCommandTest, CountWritesNumberedFilesWithConsecutiveSeeds) {
+    const Outcome r = run({"-o", "tree.svg", "--count", "3", "--seed", "500"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << "no progress bar when standard error is no terminal";
+    EXPECT_EQ(files(), (QStringList{"tree-0001.svg", "tree-0002.svg", "tree-0003.svg"}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(bytes(QStringLiteral("tree-000%1.svg").arg(i + 1)),
+                  expectedSvg(TreeParams{}, 500 + uint64_t(i)));
+    }
+    // The largest seed wraps round to 0.
+    ASSERT_EQ(run({"-o", "w.svg", "--count", "2", "--seed", "18446744073709551615"}).exitCode, 0);
+    EXPECT_EQ(bytes("w-0002.svg"), expectedSvg(TreeParams{}, 0));
+
+    EXPECT_EQ(render::numberedPath(QStringLiteral("a.b/tree.v2.png"), 12, 3),
+              QStringLiteral("a.b/tree.v2-0012.png"));
+    EXPECT_EQ(render::numberedPath(QStringLiteral("t.png"), 7, 12345), QStringLiteral("t-00007.png"));
+}
+
+TEST_F(RenderCommandTest, ParametersComeFromSettingsSlotPresetAndSetInThatOrder) {
+    QFile ini(path("RAMELO1.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Window]\nWidth=300\n"  // the window placement plays no part
+              "[Ramelo]\nTreeWidth=40\nNumOfBranch=7\nGRate=1.1\n"
+              "[Option]\nWindingBranch=1\n"
+              "[Application]\nTreeColor=$FF0000FF\nLeafSize=9\n"
+              "[Memory3]\nMemo=three\nTreeWidth=8\nNumOfBranch=4\nBranchWidth=80\n"
+              "[Memory4]\nTreeWidth=8\n");
+    ini.close();
+
+    TreeParams fromFile;
+    fromFile.TW = 40;
+    fromFile.NB = 7;
+    fromFile.GR = 1.1L;
+    fromFile.WB = true;
+    fromFile.TrColor = colourField(0xFF0000FFu);
+    fromFile.LeafSize = 9;
+    ASSERT_EQ(run({"-o", "file.svg", "--seed", "3", "--settings", "RAMELO1.ini"}).exitCode, 0);
+    EXPECT_EQ(bytes("file.svg"), expectedSvg(fromFile, 3));
+
+    // A slot replaces the fifteen shape values (with the slot defaults), not the colours.
+    TreeParams fromSlot = fromFile;
+    fromSlot.copyShapeFrom(TreeParams{});
+    fromSlot.TW = 8;
+    fromSlot.NB = 4;
+    fromSlot.BW = 80;
+    ASSERT_EQ(run({"-o", "slot.svg", "--seed", "3", "--settings", "RAMELO1.ini", "--slot", "3"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(bytes("slot.svg"), expectedSvg(fromSlot, 3));
+
+    // --set comes last and reads values as the settings file does (hexadecimal, quotes, blanks,
+    // colour names, any letter case of the key).
+    TreeParams preset = fromFile;
+    applyPreset(preset, 2);
+    preset.TW = 26;
+    preset.LFOn = true;
+    preset.LfColor = colourField(0xFFu);  // clRed: the number $FF
+    preset.NB = 6;
+    const Outcome r = run({"-o", "set.svg", "--seed", "3", "--settings", "RAMELO1.ini", "--preset", "c",
+                       "--set", "TreeWidth=0x1A", "--set", "leaf= \"1\" ", "--set",
+                       "LeafColor=clRed", "--set", "NumOfBranch=6", "--size", "400x300"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(bytes("set.svg"), expectedSvg(preset, 3, 400, 300));
+}
+
+TEST_F(RenderCommandTest, BadUsageExitsWithTwoAndWritesNothing) {
+    QFile ini(path("s.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Memory2]\nMemo=\nTreeWidth=5\n");
+    ini.close();
+    const QStringList before = files();
+    const QList<QStringList> cases = {
+        {"--bogus", "-o", "x.png"},
+        {"--seed", "1"},  // no output
+        {"-o"},
+        {"-o", "x.png", "extra"},
+        {"-o", "x.xyz"},
+        {"-o", "noextension"},
+        {"-o", "x.png", "--size", "0x10"},
+        {"-o", "x.png", "--size", "10x"},
+        {"-o", "x.png", "--size", "-5x10"},
+        {"-o", "x.png", "--size", "30000x30000"},
+        {"-o", "x.png", "--size", "1000x1000", "--scale", "40"},
+        {"-o", "x.png", "--scale", "0"},
+        {"-o", "x.png", "--scale", "1.5"},
+        {"-o", "x.png", "--background", "red"},
+        {"-o", "x.png", "--background", "#12345"},
+        {"-o", "x.jpg", "--background", "transparent"},
+        {"-o", "x.bmp", "--background", "transparent"},
+        {"-o", "x.gif", "--background", "transparent"},
+        {"-o", "x.png", "--seed", "-1"},
+        {"-o", "x.png", "--seed", "18446744073709551616"},
+        {"-o", "x.png", "--seed", "12ab"},
+        {"-o", "x.png", "--count", "0"},
+        {"-o", "x.png", "--count", "many"},
+        {"-o", "x.png", "--slot", "1"},  // no settings file to read it from
+        {"-o", "x.png", "--settings", "s.ini", "--slot", "11"},
+        {"-o", "x.png", "--settings", "s.ini", "--slot", "2"},  // a slot without a name
+        {"-o", "x.png", "--settings", "s.ini", "--slot", "1", "--preset", "A"},
+        {"-o", "x.png", "--settings", "missing.ini"},
+        {"-o", "x.png", "--preset", "E"},
+        {"-o", "x.png", "--set", "TreeWidth"},
+        {"-o", "x.png", "--set", "=5"},
+        {"-o", "x.png", "--set", "Width=5"},  // a window key, no tree parameter
+        {"-o", "x.png", "--set", "TreeWidth=26px"},
+        {"-o", "x.png", "--set", "GRate=fast"},
+        {"-o", "x.png", "--set", "TreeColor=notacolour"},
+    };
+    for (const QStringList& args : cases) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.isEmpty()) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << args.join(' ').toStdString();
+    }
+    EXPECT_EQ(files(), before);
+}
+
+TEST_F(RenderCommandTest, UnwritablePathsExitWithOneAndLeaveNothingBehind) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("taken.png")));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("taken.svg")));
+    const QStringList before = files();
+    for (const QString out : {"missing/x.png", "missing/x.svg", "taken.png", "taken.svg"}) {
+        const Outcome r = run({"-o", out, "--seed", "1"});
+        EXPECT_EQ(r.exitCode, 1) << out.toStdString() << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+    // A batch stops at the first file it cannot write; the files before it are whole.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("b-0002.png")));
+    const Outcome batch = run({"-o", "b.png", "--count", "3", "--seed", "1"});
+    EXPECT_EQ(batch.exitCode, 1) << batch.err.toStdString();
+    EXPECT_FALSE(QImage(path("b-0001.png")).isNull());
+    QStringList after = before + QStringList{"b-0001.png", "b-0002.png"};
+    after.sort();
+    EXPECT_EQ(files(), after);
+}
+
+TEST_F(RenderCommandTest, HelpAndVersion) {
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--output", "--settings", "--slot", "--preset", "--set", "--size",
+                               "--scale", "--background", "--seed", "--count", "--version"}) {
+        EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
+    }
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("ramelo-render "))) << version.out.toStdString();
+    EXPECT_TRUE(files().isEmpty());
+}
+
+}  // namespace
+}  // namespace ramelo
