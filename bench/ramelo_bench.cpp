@@ -81,6 +81,17 @@ void BM_Pass(benchmark::State& state, const Case* c, int W, int H) {
     }
 }
 
+// The fast method with one of its parts switched off, to see what each part brings.
+void BM_Variant(benchmark::State& state, const Case* c, raster::Rasterizer::Options options) {
+    PainterCanvas canvas;
+    canvas.setFastOptions(options);
+    for (auto _ : state) {
+        SeededRandom random(kSeed);
+        drawTree(c->params, frameFor(1920, 1080), canvas, random);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+
 void BM_Geometry(benchmark::State& state, const Case* c) {
     NullCanvas canvas;
     for (auto _ : state) {
@@ -110,18 +121,33 @@ void registerAll() {
             const std::string n =
                 "BM_Pass/" + c->name + "/" + std::to_string(s[0]) + "x" + std::to_string(s[1]);
             benchmark::RegisterBenchmark(n.c_str(), BM_Pass, c, s[0], s[1])
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
+    }
+    for (const char* name : {"worst2way", "worst3way"}) {
+        const Case* c = &findCase(name);
+        const std::pair<const char*, raster::Rasterizer::Options> variants[] = {
+            {"noBands", {false, true, true}},
+            {"noOwnLines", {true, false, true}},
+            {"noSprites", {true, true, false}},
+            {"none", {false, false, false}},
+        };
+        for (const auto& [vname, opts] : variants) {
+            const std::string n = std::string("BM_Variant/") + vname + "/" + c->name + "/1920x1080";
+            benchmark::RegisterBenchmark(n.c_str(), BM_Variant, c, opts)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
     }
     benchmark::RegisterBenchmark("BM_Geometry/worst2way", BM_Geometry, &findCase("worst2way"))
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
     for (const char* name : {"worst2way", "worst3way"}) {
         const Case* c = &findCase(name);
         for (const auto& s : sizes) {
             const std::string n =
                 "BM_Baseline/" + c->name + "/" + std::to_string(s[0]) + "x" + std::to_string(s[1]);
             benchmark::RegisterBenchmark(n.c_str(), BM_Baseline, c, s[0], s[1])
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)->UseRealTime();
         }
     }
 }

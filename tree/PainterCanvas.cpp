@@ -7,10 +7,17 @@ PainterCanvas::~PainterCanvas() = default;
 
 void PainterCanvas::reset(int width, int height) {
     // Whatever is still pending would be wiped by the new picture; only its settings remain.
-    image_ = QImage();
-    flush();
+    QImage previous;
+    previous.swap(image_);
+    flush();  // with no picture: only the settings are taken over
     if (width > 0 && height > 0) {
-        image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        // A picture of the same size that nobody else holds is cleared in place, which spares
+        // the allocation (and the page faults) of a new one; a shared one stays untouched.
+        if (previous.width() == width && previous.height() == height && previous.isDetached()) {
+            image_.swap(previous);
+        } else {
+            image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        }
         if (!image_.isNull()) image_.fill(qPremultiply(background_));
     }
 }
@@ -73,7 +80,7 @@ const QImage& PainterCanvas::image() const {
 
 void PainterCanvas::flush() const {
     if (pending_.empty()) return;
-    raster::render(image_, pending_.data(), pending_.size(), state_, method_);
+    raster_.render(image_, pending_.data(), pending_.size(), state_, method_);
     pending_.clear();
 }
 

@@ -31,6 +31,7 @@ class PainterCanvas final : public Canvas {
 
     // How the batch is rasterised (the plain method is the reference the fast one is held to).
     void setMethod(raster::Method method) { method_ = method; }
+    void setFastOptions(const raster::Rasterizer::Options& options) { raster_.setOptions(options); }
 
     // The colour (ARGB) that reset() gives every pixel of a new picture; opaque white unless
     // changed. Alpha below 255 gives a picture that is partly or wholly transparent.
@@ -43,6 +44,7 @@ class PainterCanvas final : public Canvas {
     mutable std::vector<DrawOp> pending_;
     mutable raster::PenState state_;  // as the last drawn operation left it
     raster::Method method_ = raster::Method::Fast;
+    mutable raster::Rasterizer raster_;
     uint32_t background_ = 0xFFFFFFFFu;
 };
 

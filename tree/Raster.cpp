@@ -4,7 +4,11 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace ramelo::raster {
@@ -20,7 +24,7 @@ struct Box {
     bool contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
-Box pictureBox(const QImage& image, double margin) {
+Box pictureBox(const QSize& image, double margin) {
     return Box{-margin, -margin, image.width() + margin, image.height() + margin};
 }
 
@@ -266,7 +270,7 @@ std::vector<QPointF> flatten(const DrawOp& op, int n) {
 // Strokes a polyline with round caps: clipped pieces for ordinary widths, the union of
 // clipped capsules for huge ones.
 void strokePolyline(QPainter& painter, const std::vector<QPointF>& pts, const PenState& st,
-                    const QImage& image) {
+                    const QSize& image) {
     const double w = st.width;
     if (w > kHugeExtent) {
         const Box box = pictureBox(image, 2.0);
@@ -314,7 +318,7 @@ bool ellipseOf(const RectF& r, Ellipse& e) {
 }
 
 // True when the ellipse widened by `pad` cannot touch the picture.
-bool outside(const Ellipse& e, double pad, const QImage& image) {
+bool outside(const Ellipse& e, double pad, const QSize& image) {
     return e.cx + e.rx + pad < -2 || e.cy + e.ry + pad < -2 ||
            e.cx - e.rx - pad > image.width() + 2 || e.cy - e.ry - pad > image.height() + 2;
 }
@@ -323,7 +327,7 @@ bool ordinary(const Ellipse& e, double pad) {
     return safe(e.cx) && safe(e.cy) && e.rx + pad <= kHugeExtent && e.ry + pad <= kHugeExtent;
 }
 
-void plainFillEllipse(QPainter& painter, const Ellipse& e, uint32_t argb, const QImage& image) {
+void plainFillEllipse(QPainter& painter, const Ellipse& e, uint32_t argb, const QSize& image) {
     if (outside(e, 0, image)) return;
     if (ordinary(e, 0)) {
         painter.setPen(Qt::NoPen);
@@ -338,7 +342,7 @@ void plainFillEllipse(QPainter& painter, const Ellipse& e, uint32_t argb, const 
 }
 
 void plainDrawEllipse(QPainter& painter, const Ellipse& e, const PenState& st,
-                      const QImage& image) {
+                      const QSize& image) {
     const double half = st.width / 2;
     if (outside(e, half, image)) return;
     if (ordinary(e, half)) {
@@ -361,13 +365,13 @@ bool strokable(const PenState& st) {
     return std::isfinite(st.width) && st.width > 0;
 }
 
-void plainLine(QPainter& painter, const DrawOp& op, const PenState& st, const QImage& image) {
+void plainLine(QPainter& painter, const DrawOp& op, const PenState& st, const QSize& image) {
     if (!finite(op.p[0]) || !finite(op.p[1])) return;
     strokePolyline(painter, {QPointF(op.p[0].x, op.p[0].y), QPointF(op.p[1].x, op.p[1].y)}, st,
                    image);
 }
 
-void plainCubic(QPainter& painter, const DrawOp& op, const PenState& st, const QImage& image) {
+void plainCubic(QPainter& painter, const DrawOp& op, const PenState& st, const QSize& image) {
     for (const PointF& p : op.p)
         if (!finite(p)) return;
     bool near = st.width <= kHugeExtent;
@@ -401,20 +405,20 @@ void renderPlain(QImage& image, const DrawOp* ops, size_t count, PenState& st) {
                 st.fill = op.argb;
                 break;
             case DrawOp::Kind::Line:
-                if (drawing && strokable(st)) plainLine(painter, op, st, image);
+                if (drawing && strokable(st)) plainLine(painter, op, st, image.size());
                 break;
             case DrawOp::Kind::Cubic:
-                if (drawing && strokable(st)) plainCubic(painter, op, st, image);
+                if (drawing && strokable(st)) plainCubic(painter, op, st, image.size());
                 break;
             case DrawOp::Kind::FillEllipse: {
                 Ellipse e;
-                if (drawing && ellipseOf(op.rect, e)) plainFillEllipse(painter, e, st.fill, image);
+                if (drawing && ellipseOf(op.rect, e)) plainFillEllipse(painter, e, st.fill, image.size());
                 break;
             }
             case DrawOp::Kind::DrawEllipse: {
                 Ellipse e;
                 if (drawing && strokable(st) && ellipseOf(op.rect, e))
-                    plainDrawEllipse(painter, e, st, image);
+                    plainDrawEllipse(painter, e, st, image.size());
                 break;
             }
         }
@@ -422,11 +426,540 @@ void renderPlain(QImage& image, const DrawOp* ops, size_t count, PenState& st) {
     if (drawing) painter.end();
 }
 
+// ---------------------------------------------------------------------------------------
+// The fast method. The batch is first turned into items (main thread): opaque pens of
+// kDiscMin pixels or more become a flat-capped line plus a pre-rendered disc at each end
+// (the same union as a round cap; where both overlap the same opaque colour is blended
+// twice, which only firms up edge pixels), leaves become pre-rendered images placed at
+// whole pixels (one image per sub-pixel offset), everything else is drawn as the plain
+// method draws it. The items are then drawn in order in two horizontal bands at once.
+
+// Pens up to this wide are stroked by the own span rasteriser.
+constexpr double kOwnLineMax = 256.0;
+// Discs and leaves up to this extent are pre-rendered.
+constexpr double kSpriteMax = 48.0;
+// Pre-rendered images kept between batches, at most.
+constexpr size_t kSpriteCacheMax = 4096;
+
+struct SpriteKey {
+    int kind;  // 0 filled ellipse, 1 outlined ellipse, 2 both (a leaf: filled, then outlined)
+    uint32_t argb, argb2;  // fill (or outline) colour; the outline colour of a leaf
+    double rx, ry, rx2, ry2, width, fx, fy;
+    bool operator==(const SpriteKey&) const = default;
+};
+
+struct SpriteKeyHash {
+    size_t operator()(const SpriteKey& k) const {
+        size_t h = std::hash<uint32_t>()(k.argb) ^ (static_cast<size_t>(k.kind) << 1);
+        h = h * 1000003u ^ std::hash<uint32_t>()(k.argb2);
+        for (double v : {k.rx, k.ry, k.rx2, k.ry2, k.width, k.fx, k.fy})
+            h = h * 1000003u ^ std::hash<double>()(v);
+        return h;
+    }
+};
+
+struct Item {
+    enum Type : uint8_t { Line, Capsule, Blit, Plain } type = Line;
+    int ya = 0, yb = 0;  // the picture rows the item can touch
+    // Line
+    QLineF line;
+    int pen = -1;
+    // Capsule (and line): half the pen width, the premultiplied colour
+    double r = 0;
+    uint32_t premul = 0;
+    // Blit
+    const QImage* sprite = nullptr;
+    int ix = 0, iy = 0;
+    // Plain
+    const DrawOp* op = nullptr;
+    PenState st;
+};
+
+// Premultiplied x times a / 255, rounded (per channel).
+inline uint32_t byteMul(uint32_t x, uint32_t a) {
+    uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u);
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+// Source-over of a premultiplied image at (ix, iy) of the picture into the band view that
+// holds picture rows top .. top + view.height() - 1.
+void blit(QImage& view, int top, const QImage& sprite, int ix, int iy) {
+    const int x0 = std::max(ix, 0);
+    const int x1 = std::min(ix + sprite.width(), view.width());
+    const int y0 = std::max(iy, top);
+    const int y1 = std::min(iy + sprite.height(), top + view.height());
+    if (x0 >= x1) return;
+    uchar* dbits = view.bits();
+    const qsizetype dbpl = view.bytesPerLine();
+    const uchar* sbits = sprite.constBits();
+    const qsizetype sbpl = sprite.bytesPerLine();
+    for (int y = y0; y < y1; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(sbits + (y - iy) * sbpl) + (x0 - ix);
+        auto* dst = reinterpret_cast<uint32_t*>(dbits + (y - top) * dbpl) + x0;
+        // Branch-free: a transparent pixel leaves the picture as it is (x times 255 / 255 = x).
+        for (int n = x1 - x0, x = 0; x < n; ++x) dst[x] = src[x] + byteMul(dst[x], 255 - (src[x] >> 24));
+    }
+}
+
+// The x interval where lo < m x + c < hi, intersected into [x0, x1].
+inline void limit(double m, double c, double lo, double hi, double& x0, double& x1) {
+    if (m == 0) {
+        if (!(c > lo && c < hi)) x1 = x0 - 1;  // empty
+        return;
+    }
+    double a = (lo - c) / m;
+    double b = (hi - c) / m;
+    if (a > b) std::swap(a, b);
+    x0 = std::max(x0, a);
+    x1 = std::min(x1, b);
+}
+
+// A round-capped stroke of half-width r along a-b into the band view (picture rows top ..).
+// Each pixel's coverage is clamp(r + 0.5 - d) for the distance d of its centre to the
+// segment; only the pixels of each row that the widened stroke reaches are visited.
+void capsule(QImage& view, int top, double ax, double ay, double bx, double by, double r,
+             uint32_t premul) {
+    const double R = r + 0.5;
+    const double dx = bx - ax;
+    const double dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    const double len = std::sqrt(len2);
+    const double inv2 = len2 > 0 ? 1.0 / len2 : 0.0;
+    const int W = view.width();
+    const int y0 = std::max(top, static_cast<int>(std::floor(std::min(ay, by) - R)));
+    const int y1 = std::min(top + view.height() - 1, static_cast<int>(std::ceil(std::max(ay, by) + R)));
+    const double inner = R > 1 ? (R - 1) * (R - 1) : -1.0;
+    const double R2 = R * R;
+    const bool opaque = (premul >> 24) == 255;
+    uchar* bits = view.bits();
+    const qsizetype bpl = view.bytesPerLine();
+    for (int y = y0; y <= y1; ++y) {
+        const double yc = y + 0.5;
+        // The row's reach: the two end discs and the band between them.
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -lo;
+        for (int end = 0; end < 2; ++end) {
+            const double cx = end ? bx : ax;
+            const double h = R2 - (yc - (end ? by : ay)) * (yc - (end ? by : ay));
+            if (h > 0) {
+                const double w = std::sqrt(h);
+                lo = std::min(lo, cx - w);
+                hi = std::max(hi, cx + w);
+            }
+        }
+        if (len > 0) {
+            double x0 = -std::numeric_limits<double>::infinity();
+            double x1 = -x0;
+            // |perpendicular distance| < R and 0 <= projection <= 1
+            limit(dy / len, -(ax * dy / len) - (yc - ay) * dx / len, -R, R, x0, x1);
+            limit(dx * inv2, -(ax * dx * inv2) + (yc - ay) * dy * inv2, 0.0, 1.0, x0, x1);
+            if (x0 <= x1) {
+                lo = std::min(lo, x0);
+                hi = std::max(hi, x1);
+            }
+        }
+        if (!(lo <= hi)) continue;
+        const int xs = std::max(0, static_cast<int>(std::floor(lo - 0.5)));
+        const int xe = std::min(W - 1, static_cast<int>(std::ceil(hi - 0.5)));
+        auto* row = reinterpret_cast<uint32_t*>(bits + (y - top) * bpl);
+        const double ry = yc - ay;
+        for (int x = xs; x <= xe; ++x) {
+            const double rx = x + 0.5 - ax;
+            double t = (rx * dx + ry * dy) * inv2;
+            t = t < 0 ? 0 : (t > 1 ? 1 : t);
+            const double px = rx - t * dx;
+            const double py = ry - t * dy;
+            const double d2 = px * px + py * py;
+            if (d2 >= R2) continue;
+            uint32_t a = 255;
+            if (d2 > inner) a = static_cast<uint32_t>((R - std::sqrt(d2)) * 255.0 + 0.5);
+            if (a == 0) continue;
+            if (a == 255 && opaque) {
+                row[x] = premul;
+            } else {
+                const uint32_t s = a == 255 ? premul : byteMul(premul, a);
+                row[x] = s + byteMul(row[x], 255 - (s >> 24));
+            }
+        }
+    }
+}
+
+// Blends `premul` at coverage a (0..255) over one pixel.
+inline void blendPixel(uint32_t& dst, uint32_t premul, uint32_t a) {
+    const uint32_t s = byteMul(premul, a);
+    dst = s + byteMul(dst, 255 - (s >> 24));
+}
+
+// A pen of one pixel or less, as QPainter's thin-line stroker draws it: one step per pixel
+// along the major axis over the segment widened by half a pixel at each end (the end pixels
+// partly covered), the line's position at each step shared between the two nearest pixels
+// across. A segment of length 0 draws nothing.
+void thinLine(QImage& view, int top, const QSize& pic, double ax, double ay, double bx, double by,
+              uint32_t premul) {
+    if (ax == bx && ay == by) return;
+    // Like that stroker, first cut the segment to the picture widened by one pixel (two past
+    // the far edges): where the cut moves the lower end, the steps move with it.
+    const double xmin = -1, xmax = pic.width() + 1, ymin = -1, ymax = pic.height() + 1;
+    auto cut = [](double& u1, double& v1, double& u2, double& v2, double lo, double hi) {
+        if (u1 > u2) {
+            std::swap(u1, u2);
+            std::swap(v1, v2);
+        }
+        if (u2 < lo || u1 > hi) return false;
+        if (u1 < lo) {
+            v1 += (v2 - v1) / (u2 - u1) * (lo - u1);
+            u1 = lo;
+        }
+        if (u2 > hi) {
+            v2 += (v2 - v1) / (u2 - u1) * (hi - u2);
+            u2 = hi;
+        }
+        return true;
+    };
+    if (!cut(ax, ay, bx, by, xmin, xmax) || !cut(ay, ax, by, bx, ymin, ymax)) return;
+    const double dx = bx - ax;
+    const double dy = by - ay;
+    if (dx == 0 && dy == 0) return;
+    const bool steep = std::fabs(dx) < std::fabs(dy);
+    // Work in (major, minor) coordinates; the view's rows are y.
+    const double a0 = steep ? ay : ax, b0 = steep ? by : bx;
+    const double a1 = steep ? ax : ay;
+    const double slope = steep ? dx / dy : dy / dx;
+    const double lo = std::min(a0, b0) - 0.5;
+    const double hi = std::max(a0, b0) + 0.5;
+    const int W = view.width();
+    const int rowsEnd = top + view.height();
+    int first = static_cast<int>(std::floor(lo));
+    int last = static_cast<int>(std::ceil(hi)) - 1;
+    const int limit = steep ? rowsEnd - 1 : W - 1;
+    first = std::max(first, steep ? top - 1 : -1);
+    last = std::min(last, limit + 1);
+    // The stroker reads the line's position one whole step apart from the point half a pixel
+    // past the lower end's pixel boundary: at c + 1 when that end's fraction is below one
+    // half, at c otherwise.
+    const double start = std::min(a0, b0);
+    const double shift = std::floor(start) - std::floor(start - 0.5);
+    uchar* bits = view.bits();
+    const qsizetype bpl = view.bytesPerLine();
+    auto plot = [&](int major, int minor, uint32_t a) {
+        const int x = steep ? minor : major;
+        const int y = steep ? major : minor;
+        if (a == 0 || x < 0 || x >= W || y < top || y >= rowsEnd) return;
+        blendPixel(reinterpret_cast<uint32_t*>(bits + (y - top) * bpl)[x], premul, a);
+    };
+    for (int c = first; c <= last; ++c) {
+        const double cover = std::min(c + 1.0, hi) - std::max(static_cast<double>(c), lo);
+        if (cover <= 0) continue;
+        const double m = a1 + (c + shift - a0) * slope - 0.5;
+        const double base = std::floor(m);
+        const uint32_t far = static_cast<uint32_t>((m - base) * 255.0 + 0.5);
+        const uint32_t near = 255 - far;
+        const int n = static_cast<int>(base);
+        if (cover >= 1.0) {
+            plot(c, n, near);
+            plot(c, n + 1, far);
+        } else {
+            plot(c, n, static_cast<uint32_t>(near * cover));
+            plot(c, n + 1, static_cast<uint32_t>(far * cover));
+        }
+    }
+}
+
 }  // namespace
 
+struct Rasterizer::Impl {
+    Options options;
+    std::unordered_map<SpriteKey, QImage, SpriteKeyHash> sprites;
+    std::vector<QPen> pens;
+    std::vector<Item> items;
+
+    // The pre-rendered shape centred at (cx, cy) and where its image goes: a filled ellipse
+    // (kind 0), an outlined one (kind 1) or a leaf (kind 2: filled with argb at rx, ry, then
+    // outlined with argb2 at rx2, ry2).
+    const QImage* sprite(SpriteKey key, double cx, double cy, int& ix, int& iy) {
+        double extent = key.kind == 1 ? 0.0 : std::max(key.rx, key.ry);
+        if (key.kind != 0) extent = std::max(extent, std::max(key.rx2, key.ry2) + key.width / 2);
+        extent += 1.0;
+        ix = static_cast<int>(std::floor(cx - extent));
+        iy = static_cast<int>(std::floor(cy - extent));
+        key.fx = cx - ix;
+        key.fy = cy - iy;
+        auto it = sprites.find(key);
+        if (it != sprites.end()) return &it->second;
+        if (sprites.size() >= kSpriteCacheMax) sprites.clear();
+        const int w = static_cast<int>(std::ceil(key.fx + extent)) + 1;
+        const int h = static_cast<int>(std::ceil(key.fy + extent)) + 1;
+        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+        img.fill(0u);
+        QPainter painter(&img);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        if (key.kind != 1) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour(key.argb));
+            painter.drawEllipse(QPointF(key.fx, key.fy), key.rx, key.ry);
+        }
+        if (key.kind != 0) {
+            painter.setPen(roundPen(key.kind == 1 ? key.argb : key.argb2, key.width));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QPointF(key.fx, key.fy), key.rx2, key.ry2);
+        }
+        painter.end();
+        return &sprites.emplace(key, std::move(img)).first->second;
+    }
+
+    int pen(uint32_t argb, float width, Qt::PenCapStyle cap) {
+        if (!pens.empty()) {
+            const QPen& last = pens.back();
+            if (last.color().rgba() == argb && last.widthF() == width && last.capStyle() == cap)
+                return static_cast<int>(pens.size()) - 1;
+        }
+        pens.emplace_back(colour(argb), width, Qt::SolidLine, cap, Qt::RoundJoin);
+        return static_cast<int>(pens.size()) - 1;
+    }
+
+    void rows(Item& it, double ymin, double ymax, double pad, int height) {
+        it.ya = static_cast<int>(std::clamp(std::floor(ymin - pad), -1.0, double(height)));
+        it.yb = static_cast<int>(std::clamp(std::ceil(ymax + pad), -1.0, double(height)));
+    }
+
+    void plainItem(const DrawOp& op, const PenState& st, int height) {
+        Item it;
+        it.type = Item::Plain;
+        it.op = &op;
+        it.st = st;
+        it.ya = 0;
+        it.yb = height - 1;
+        items.push_back(it);
+    }
+
+    void compile(const DrawOp* ops, size_t count, PenState& st, const QSize& pic) {
+        items.clear();
+        pens.clear();
+        const int height = pic.height();
+        for (size_t i = 0; i < count; ++i) {
+            const DrawOp& op = ops[i];
+            switch (op.kind) {
+                case DrawOp::Kind::Reset: break;
+                case DrawOp::Kind::SetStroke:
+                    st.stroke = op.argb;
+                    st.width = op.thickness;
+                    break;
+                case DrawOp::Kind::SetFill: st.fill = op.argb; break;
+                case DrawOp::Kind::Line: addLine(op, st, pic); break;
+                case DrawOp::Kind::Cubic:
+                    if (strokable(st)) plainItem(op, st, height);
+                    break;
+                case DrawOp::Kind::FillEllipse:
+                    if (i + 1 < count && ops[i + 1].kind == DrawOp::Kind::DrawEllipse &&
+                        options.sprites && addLeaf(op, ops[i + 1], st, pic)) {
+                        ++i;
+                        break;
+                    }
+                    addEllipse(op, st, pic);
+                    break;
+                case DrawOp::Kind::DrawEllipse: addEllipse(op, st, pic); break;
+            }
+        }
+    }
+
+    void addLine(const DrawOp& op, const PenState& st, const QSize& pic) {
+        if (!strokable(st) || !finite(op.p[0]) || !finite(op.p[1])) return;
+        const double w = st.width;
+        const double ax = op.p[0].x, ay = op.p[0].y, bx = op.p[1].x, by = op.p[1].y;
+        if (w > kHugeExtent || !safe(ax) || !safe(ay) || !safe(bx) || !safe(by) ||
+            (options.lines && w > kOwnLineMax)) {
+            plainItem(op, st, pic.height());
+            return;
+        }
+        const double pad = w / 2 + 2;
+        if (std::max(ax, bx) + pad < 0 || std::min(ax, bx) - pad > pic.width() ||
+            std::max(ay, by) + pad < 0 || std::min(ay, by) - pad > pic.height())
+            return;
+        Item it;
+        it.type = options.lines ? Item::Capsule : Item::Line;
+        it.line = QLineF(ax, ay, bx, by);
+        it.r = w / 2;
+        it.premul = qPremultiply(st.stroke);
+        if (!options.lines) it.pen = pen(st.stroke, st.width, Qt::RoundCap);
+        rows(it, std::min(ay, by), std::max(ay, by), pad, pic.height());
+        items.push_back(it);
+    }
+
+    // Whether an ellipse goes to a pre-rendered image.
+    bool spriteable(const Ellipse& e, double half) const {
+        return options.sprites && ordinary(e, half) && std::max(e.rx, e.ry) + half <= kSpriteMax;
+    }
+
+    void addEllipse(const DrawOp& op, const PenState& st, const QSize& pic) {
+        Ellipse e;
+        if (!ellipseOf(op.rect, e)) return;
+        const bool outline = op.kind == DrawOp::Kind::DrawEllipse;
+        if (outline && !strokable(st)) return;
+        const double half = outline ? st.width / 2 : 0.0;
+        if (outside(e, half, pic)) return;
+        if (!spriteable(e, half)) {
+            plainItem(op, st, pic.height());
+            return;
+        }
+        SpriteKey key{};
+        key.kind = outline ? 1 : 0;
+        key.argb = outline ? st.stroke : st.fill;
+        if (outline) {
+            key.rx2 = e.rx;
+            key.ry2 = e.ry;
+            key.width = st.width;
+        } else {
+            key.rx = e.rx;
+            key.ry = e.ry;
+        }
+        addBlit(key, e.cx, e.cy);
+    }
+
+    // A fill followed by an outline about the same centre (a leaf) as one image; false when
+    // the pair does not qualify and the two go one by one.
+    bool addLeaf(const DrawOp& fill, const DrawOp& line, const PenState& st, const QSize& pic) {
+        Ellipse f, o;
+        if (!ellipseOf(fill.rect, f) || !ellipseOf(line.rect, o) || !strokable(st)) return false;
+        if (f.cx != o.cx || f.cy != o.cy) return false;
+        const double half = st.width / 2;
+        if (!spriteable(f, 0.0) || !spriteable(o, half)) return false;
+        if (outside(f, 0.0, pic) && outside(o, half, pic)) return true;  // nothing to draw
+        SpriteKey key{};
+        key.kind = 2;
+        key.argb = st.fill;
+        key.argb2 = st.stroke;
+        key.rx = f.rx;
+        key.ry = f.ry;
+        key.rx2 = o.rx;
+        key.ry2 = o.ry;
+        key.width = st.width;
+        addBlit(key, f.cx, f.cy);
+        return true;
+    }
+
+    void addBlit(const SpriteKey& key, double cx, double cy) {
+        Item it;
+        it.type = Item::Blit;
+        it.sprite = sprite(key, cx, cy, it.ix, it.iy);
+        it.ya = it.iy;
+        it.yb = it.iy + it.sprite->height() - 1;
+        items.push_back(it);
+    }
+
+    // Draws the items that touch picture rows top .. bottom - 1 into that band of the picture.
+    void drawBand(uchar* base, qsizetype bpl, const QSize& pic, int top, int bottom) const {
+        QImage view(base + bpl * top, pic.width(), bottom - top, bpl, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&view);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.translate(0, -top);
+        painter.setBrush(Qt::NoBrush);
+        int current = -1;
+        for (const Item& it : items) {
+            if (it.yb < top || it.ya >= bottom) continue;
+            switch (it.type) {
+                case Item::Line:
+                    if (it.pen != current) {
+                        painter.setPen(pens[it.pen]);
+                        current = it.pen;
+                    }
+                    painter.drawLine(it.line);
+                    break;
+                case Item::Capsule:
+                    if (it.r <= 0.5) {
+                        thinLine(view, top, pic, it.line.x1(), it.line.y1(), it.line.x2(), it.line.y2(),
+                                 it.premul);
+                    } else {
+                        capsule(view, top, it.line.x1(), it.line.y1(), it.line.x2(), it.line.y2(), it.r,
+                                it.premul);
+                    }
+                    break;
+                case Item::Blit: blit(view, top, *it.sprite, it.ix, it.iy); break;
+                case Item::Plain: {
+                    const DrawOp& op = *it.op;
+                    Ellipse e;
+                    if (op.kind == DrawOp::Kind::Line) {
+                        plainLine(painter, op, it.st, pic);
+                    } else if (op.kind == DrawOp::Kind::Cubic) {
+                        plainCubic(painter, op, it.st, pic);
+                    } else if (op.kind == DrawOp::Kind::FillEllipse && ellipseOf(op.rect, e)) {
+                        plainFillEllipse(painter, e, it.st.fill, pic);
+                    } else if (op.kind == DrawOp::Kind::DrawEllipse && ellipseOf(op.rect, e)) {
+                        plainDrawEllipse(painter, e, it.st, pic);
+                    }
+                    painter.setBrush(Qt::NoBrush);
+                    current = -1;
+                    break;
+                }
+            }
+        }
+    }
+
+    // The row that splits the items into two bands of about the same work.
+    int splitRow(int height) const {
+        std::vector<int> starts(height + 1, 0), ends(height + 1, 0);
+        for (const Item& it : items) {
+            const int cost = it.type == Item::Plain ? 4 : 1;
+            starts[std::clamp(it.ya, 0, height)] += cost;
+            ends[std::clamp(it.yb, 0, height)] += cost;
+        }
+        // above(s): items starting before row s; below(s): items ending at s or later.
+        long total = 0;
+        for (int v : ends) total += v;
+        long above = 0, below = total, best = total;
+        int split = height / 2;
+        for (int s = 1; s < height; ++s) {
+            above += starts[s - 1];
+            below -= ends[s - 1];
+            const long worst = std::max(above, below);
+            if (worst < best) {
+                best = worst;
+                split = s;
+            }
+        }
+        return split;
+    }
+
+    void renderFast(QImage& image, const DrawOp* ops, size_t count, PenState& st) {
+        if (image.isNull()) {
+            renderPlain(image, ops, count, st);  // only the settings change
+            return;
+        }
+        const QSize pic = image.size();
+        compile(ops, count, st, pic);
+        uchar* base = image.bits();
+        const qsizetype bpl = image.bytesPerLine();
+        if (!options.bands || items.size() < 256 || pic.height() < 64) {
+            drawBand(base, bpl, pic, 0, pic.height());
+            return;
+        }
+        const int split = splitRow(pic.height());
+        std::thread lower([&] { drawBand(base, bpl, pic, split, pic.height()); });
+        drawBand(base, bpl, pic, 0, split);
+        lower.join();
+    }
+};
+
+Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {}
+Rasterizer::~Rasterizer() = default;
+
+void Rasterizer::setOptions(const Options& options) { impl_->options = options; }
+
+void Rasterizer::render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method) {
+    if (method == Method::Plain) {
+        renderPlain(image, ops, count, state);
+    } else {
+        impl_->renderFast(image, ops, count, state);
+    }
+}
+
 void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method) {
-    (void)method;
-    renderPlain(image, ops, count, state);
+    Rasterizer r;
+    r.render(image, ops, count, state, method);
 }
 
 }  // namespace ramelo::raster

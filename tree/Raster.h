@@ -3,6 +3,7 @@
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "DisplayList.h"
 
@@ -25,6 +26,31 @@ enum class Method {
 // updates the state. Geometry that is not finite is skipped; geometry far outside the picture
 // or far larger than it is clipped to what can reach the picture before QPainter sees it.
 void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method);
+
+// Puts operations into a picture, keeping between batches what the fast method reuses
+// (pre-rendered discs and leaves).
+class Rasterizer {
+public:
+    // The parts of the fast method, each of which can be switched off to measure what it brings.
+    struct Options {
+        bool bands = true;     // two horizontal bands on two threads
+        bool lines = true;     // strokes by the own span rasteriser instead of QPainter
+        bool sprites = true;   // leaves and discs as pre-rendered images at whole-pixel places
+    };
+
+    Rasterizer();
+    ~Rasterizer();
+    Rasterizer(const Rasterizer&) = delete;
+    Rasterizer& operator=(const Rasterizer&) = delete;
+
+    void setOptions(const Options& options);
+    // As render() below.
+    void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // Strokes wider than this (and ellipses with a larger radius) are filled as clipped polygons.
 constexpr double kHugeExtent = 1024.0;

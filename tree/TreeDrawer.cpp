@@ -1,6 +1,8 @@
 #include "TreeDrawer.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace ramelo {
@@ -21,9 +23,35 @@ float addOffset(float start, int64_t offset) {
     return static_cast<float>(static_cast<long double>(start) + static_cast<long double>(offset));
 }
 
+// The product chain of an offset: v, or v x CBL / 100 for a centre child.
+long double scaled(long double v, bool centre, int32_t cbl) { return centre ? v * cbl / 100 : v; }
+
+// To the nearest whole number, ties to even, for |x| < 2^62: adding 3 x 2^62 leaves no
+// fraction bits in the 64-bit significand, so the sum is rounded in the default mode.
+long double roundSmall(long double x) {
+    constexpr long double kMagic = 13835058055282163712.0L;  // 3 x 2^62
+    const long double r = (x + kMagic) - kMagic;
+    return r;
+}
+
+// True when moving v by up to `err` cannot change Round(v) (no .5 boundary within reach).
+bool roundingSettled(long double v, long double err) {
+    if (!(std::fabs(v) < 0x1p61L) || !(err < 0.25L)) return false;
+    return 0.5L - std::fabs(v - roundSmall(v)) > err;
+}
+
 }  // namespace
 
 int64_t Round(long double x) {
+    if (std::fabs(x) < 0x1p61L) {
+        // The rounded sum x + 3 x 2^62 has exponent 63, so its 64-bit significand (the low
+        // eight bytes of the x87 format) is that sum as an integer.
+        static_assert(sizeof(long double) >= 10 && std::numeric_limits<long double>::digits == 64);
+        const long double sum = x + 13835058055282163712.0L;
+        uint64_t significand = 0;
+        std::memcpy(&significand, &sum, sizeof significand);
+        return static_cast<int64_t>(significand - 0xC000000000000000ull);
+    }
     if (!std::isfinite(x)) return INT64_MIN;
     const long double r = std::nearbyint(x);  // the default mode: to nearest, ties to even
     if (r < -9223372036854775808.0L || r >= 9223372036854775808.0L) return INT64_MIN;
@@ -67,8 +95,39 @@ PassFrame PassFrame::forPicture(int width, int height) {
 TreeDrawer::TreeDrawer(const TreeParams& params, Canvas& canvas, RandomSource& random)
     : p_(params), canvas_(canvas), random_(random) {}
 
+const TreeDrawer::LevelValues& TreeDrawer::level(int32_t Level) {
+    LevelValues& v = (Level >= 0 && Level < kCachedLevels) ? levels_[Level] : uncached_;
+    if (!v.known) {
+        v.spread = IntPower(p_.GR, Level) * (p_.BW * kPi / 180);
+        v.thickness = BranchThickness(p_.TW, Level);
+        v.colour = BranchColor(p_.TrColor, p_.ChgColor, Level);
+        v.known = &v != &uncached_;
+    }
+    return v;
+}
+
+TreeDrawer::Offsets TreeDrawer::offsets(long double a, long double length, bool centre) const {
+    if (!exact_ && std::fabs(a) < 1.0e15L) {
+        // sin and cos in double differ from the extended values by at most
+        // (|a| + 1) x 2^-53 (the argument's own rounding plus one unit); the products add
+        // a few units of 2^-64. Four times that bound is kept clear of every .5 boundary.
+        double s = 0;
+        double c = 0;
+        ::sincos(static_cast<double>(a), &s, &c);
+        const long double vx = scaled(c * length, centre, p_.CBL);
+        const long double vy = scaled(s * length, centre, p_.CBL);
+        const long double mag = std::fabs(scaled(length, centre, p_.CBL));
+        const long double err = 4 * ((std::fabs(a) + 2) * 0x1p-52L * mag +
+                                     (std::fabs(vx) + std::fabs(vy) + 1) * 0x1p-60L);
+        if (roundingSettled(vx, err) && roundingSettled(vy, err)) return {Round(vx), Round(vy)};
+    }
+    return {Round(scaled(std::cos(a) * length, centre, p_.CBL)),
+            Round(scaled(std::sin(a) * length, centre, p_.CBL))};
+}
+
 void TreeDrawer::Ramelo1(const PassFrame& frame) {
     frame_ = frame;
+    for (LevelValues& v : levels_) v.known = false;
     const int64_t W = frame.formWidth;
     const int64_t H = frame.formHeight;
     const int64_t bw = W - 4;
@@ -101,8 +160,8 @@ void TreeDrawer::DrawWindingBranch(SegmentF R, int32_t Level) {
     const PointF S{R.Left, R.Top};
     const PointF E{R.Right, R.Bottom};
     if (!p_.WB) {
-        canvas_.setStroke(BranchColor(p_.TrColor, p_.ChgColor, Level),
-                          static_cast<float>(BranchThickness(p_.TW, Level)));
+        const LevelValues& lv = level(Level);
+        canvas_.setStroke(lv.colour, static_cast<float>(lv.thickness));
         canvas_.strokeLine(S, E);
         return;
     }
@@ -119,15 +178,15 @@ void TreeDrawer::DrawWindingBranch(SegmentF R, int32_t Level) {
     };
     const int sign1 = random_.Random(100) % 2 == 0 ? 1 : -1;
     PointF Cs;
-    Cs.x = addOffset(S.x, Round(std::cos(theta + turn(sign1)) * s));
-    Cs.y = addOffset(S.y, Round(std::sin(theta + turn(sign1)) * s));
+    Cs.x = addOffset(S.x, offsets(theta + turn(sign1), s, false).x);
+    Cs.y = addOffset(S.y, offsets(theta + turn(sign1), s, false).y);
     const int sign2 = random_.Random(100) % 2 == 0 ? 1 : -1;
     PointF Cp;
-    Cp.x = addOffset(S.x, Round(std::cos(theta + turn(sign2)) * p));
-    Cp.y = addOffset(S.y, Round(std::sin(theta + turn(sign2)) * p));
+    Cp.x = addOffset(S.x, offsets(theta + turn(sign2), p, false).x);
+    Cp.y = addOffset(S.y, offsets(theta + turn(sign2), p, false).y);
 
-    canvas_.setStroke(BranchColor(p_.TrColor, p_.ChgColor, Level),
-                      static_cast<float>(BranchThickness(p_.TW, Level)));
+    const LevelValues& lv = level(Level);
+    canvas_.setStroke(lv.colour, static_cast<float>(lv.thickness));
     canvas_.strokeCubic(S, Cp, Cs, E);
 }
 
@@ -179,21 +238,17 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
     };
     // A child segment from the incoming end; a centre child's offsets are cos(a) x L x CBL / 100.
     auto child = [this, &R, L](long double a, bool isCentre) {
-        long double ox = std::cos(a) * L;
-        long double oy = std::sin(a) * L;
-        if (isCentre) {
-            ox = ox * p_.CBL / 100;
-            oy = oy * p_.CBL / 100;
-        }
+        const Offsets o = offsets(a, L, isCentre);
         SegmentF c;
         c.Left = R.Right;
         c.Top = R.Bottom;
-        c.Right = addOffset(R.Right, Round(ox));
-        c.Bottom = addOffset(R.Bottom, Round(oy));
+        c.Right = addOffset(R.Right, o.x);
+        c.Bottom = addOffset(R.Bottom, o.y);
         return c;
     };
-    auto spread = [this, Level]() {
-        long double s = IntPower(p_.GR, Level) * (p_.BW * kPi / 180);
+    const LevelValues lv = level(Level);
+    auto spread = [this, &lv]() {
+        long double s = lv.spread;
         if (p_.BWVar) s = (960 + random_.Random(80)) * s / 1000;
         return s;
     };
@@ -210,8 +265,8 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
         centre = child(thc, true);
     }
 
-    const int32_t T = BranchThickness(p_.TW, Level);
-    canvas_.setStroke(BranchColor(p_.TrColor, p_.ChgColor, Level), static_cast<float>(T));
+    const int32_t T = lv.thickness;
+    canvas_.setStroke(lv.colour, static_cast<float>(T));
     if (hasLeft) DrawWindingBranch(left, Level);
     if (hasRight) DrawWindingBranch(right, Level);
     if (hasCentre) DrawWindingBranch(centre, Level);

@@ -50,11 +50,35 @@ class TreeDrawer {
     // For tests that call the recursion directly.
     void setFrame(const PassFrame& frame) { frame_ = frame; }
 
+    // With `exact` set every sine and cosine is taken in extended precision, as the plain
+    // computation does; by default a double-precision value is used wherever it provably
+    // rounds to the same whole-pixel offset. The end points are the same either way.
+    void setExactGeometry(bool exact) { exact_ = exact; }
+
   private:
+    // What is the same for every call of one level (the parameters do not change in a pass).
+    struct LevelValues {
+        bool known = false;
+        long double spread = 0;  // GR^Level x (BW x pi / 180)
+        int32_t thickness = 1;   // BranchThickness
+        uint32_t colour = 0;     // BranchColor
+    };
+    const LevelValues& level(int32_t Level);
+    struct Offsets {
+        int64_t x, y;
+    };
+    // Round(cos(a) x length) and Round(sin(a) x length); for a centre child the products are
+    // further scaled by CBL / 100 before rounding.
+    Offsets offsets(long double a, long double length, bool centre) const;
+
     const TreeParams& p_;
     Canvas& canvas_;
     RandomSource& random_;
     PassFrame frame_;
+    bool exact_ = false;
+    static constexpr int kCachedLevels = 64;
+    LevelValues levels_[kCachedLevels];
+    LevelValues uncached_;
 };
 
 // One pass, as the window, the export and the benchmarks run it.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 
 #include "PainterCanvas.h"
 #include "TreeTestUtil.h"
@@ -51,6 +52,90 @@ TEST(PictureTest, FillColourPersistsAcrossPasses) {
     PainterCanvas fresh;
     drawTree(q, PassFrame{}, fresh, random);
     EXPECT_EQ(fresh.image().pixel(int(leaf.x), int(leaf.y) + 10), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace ramelo::test
+
+namespace ramelo::test {
+namespace {
+
+struct Difference {
+    double psnr;
+    int maxDiff;
+    double share;  // of pixels that differ by more than 8 levels in some channel
+};
+
+Difference compare(const QImage& a, const QImage& b) {
+    double sum = 0;
+    int maxDiff = 0;
+    long far = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            int worst = 0;
+            for (int shift : {0, 8, 16, 24}) {
+                const int d = std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+                sum += double(d) * d;
+                worst = std::max(worst, d);
+            }
+            maxDiff = std::max(maxDiff, worst);
+            if (worst > 8) ++far;
+        }
+    }
+    const double n = 4.0 * a.width() * a.height();
+    const double mse = sum / n;
+    return {mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse), maxDiff,
+            double(far) / (a.width() * a.height())};
+}
+
+QImage render(const TreeParams& p, const PassFrame& f, raster::Method method) {
+    PainterCanvas canvas;
+    canvas.setMethod(method);
+    SeededRandom random(11);
+    drawTree(p, f, canvas, random);
+    return canvas.image();
+}
+
+TEST(PictureTest, FastRasterMatchesThePlainRendering) {
+    struct Variant {
+        const char* name;
+        int preset;
+        bool winding;
+        int32_t LT;
+        bool translucent;
+    } variants[] = {
+        {"A", 0, false, 1, false}, {"B", 1, false, 1, false}, {"C", 2, false, 2, false},
+        {"D", 3, true, 3, false},  {"A wind", 0, true, 1, false}, {"D straight", 3, false, 3, false},
+        {"B flowers", 1, false, 2, true}, {"C autumn", 2, true, 3, true}, {"B no tint", 1, false, 0, true},
+    };
+    for (const Variant& v : variants) {
+        TreeParams p;
+        applyPreset(p, v.preset);
+        p.WB = v.winding;
+        p.LFOn = true;
+        p.LT = v.LT;
+        if (v.translucent) {
+            p.TrColor = colourField(0x8054300E);
+            p.ChgColor = colourField(0x10060404);  // every level its own alpha
+            p.FlColor = colourField(0x40FFAAAA);
+            p.CFlColor = colourField(0xC0FFCCCC);
+            p.Lf2aColor = colourField(0x01F7E726);
+            p.CLf2bColor = colourField(0xFFFFDD33);
+        }
+        for (const PassFrame& f : {PassFrame{800, 600, 800, 402}, PassFrame{1001, 777, 1001, 579}}) {
+            const QImage plain = render(p, f, raster::Method::Plain);
+            const QImage fast = render(p, f, raster::Method::Fast);
+            const Difference d = compare(plain, fast);
+            // Stated tolerance: PSNR at least 40 dB, no channel of any pixel off by more than
+            // 40 of 255 (antialiased edges of wide strokes), at most 0.5 % of the pixels off by
+            // more than 8.
+            EXPECT_GE(d.psnr, 40.0) << v.name << " " << f.formWidth;
+            EXPECT_LE(d.maxDiff, 40) << v.name << " " << f.formWidth;
+            EXPECT_LE(d.share, 0.005) << v.name << " " << f.formWidth;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The deepest trees the settings file lets through: NumOfBranch is held at 14 levels for
+// two-way and alternating division and at 9 for three-way. Each case draws one whole pass into
+// the picture of a maximised 1920x1080 window (1916x882 pixels), with everything that adds work
+// switched on: leaves at every tip, both variations, winding branches, no culling margin. The
+// levels just above the ceiling show what it holds off (each level doubles or triples the work).
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <string>
+
+#include "PainterCanvas.h"
+#include "SettingsKeys.h"
+#include "TreeDrawer.h"
+#include "TreeParams.h"
+
+namespace {
+
+using namespace ramelo;
+
+TreeParams worstTree(int32_t nd, int32_t nb, bool winding) {
+    TreeParams p;
+    p.ND = nd;
+    p.NB = nb;
+    p.LFOn = true;
+    p.LT = 3;  // autumn leaves: a random colour pair at every tip
+    p.BLVar = p.BWVar = true;
+    p.WB = winding;
+    p.TW = 60;        // the widest trunk the panel allows
+    p.DrawRange = 1000000;  // a hand-edited margin: no branch is culled
+    return p;
+}
+
+void BM_CeilingPass(benchmark::State& state, int32_t nd, int32_t nb, bool winding) {
+    const TreeParams p = worstTree(nd, nb, winding);
+    const PassFrame frame = PassFrame::forPicture(1916, 882);
+    PainterCanvas canvas;
+    for (auto _ : state) {
+        SeededRandom random(20240601);
+        drawTree(p, frame, canvas, random);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+
+void registerAll() {
+    struct Case {
+        const char* name;
+        int32_t nd;
+        int32_t nb;
+    };
+    const Case cases[] = {
+        {"twoWay", 2, kMaxBranchLevels},
+        {"alternating", 1, kMaxBranchLevels},
+        {"threeWay", 3, kMaxBranchLevelsThreeWay},
+        {"twoWayAboveCeiling", 2, kMaxBranchLevels + 1},
+        {"twoWayAboveCeiling", 2, kMaxBranchLevels + 2},
+        {"threeWayAboveCeiling", 3, kMaxBranchLevelsThreeWay + 1},
+        {"threeWayAboveCeiling", 3, kMaxBranchLevelsThreeWay + 2},
+    };
+    for (const Case& c : cases) {
+        for (bool winding : {false, true}) {
+            const std::string name = std::string("BM_CeilingPass/") + c.name + "/NB" +
+                                     std::to_string(c.nb) + (winding ? "/winding" : "/straight");
+            benchmark::RegisterBenchmark(name.c_str(), BM_CeilingPass, c.nd, c.nb, winding)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
