@@ -36,6 +36,20 @@ test-asan: asan
 bench: build
 	./$(BUILD)/bench/ramelo_bench
 
+# Fuzzes the settings file's reader, editor and value parsers with libFuzzer (clang) for
+# FUZZ_SECONDS; new inputs collect in $(FUZZ_BUILD)/settings-corpus, crashes in $(FUZZ_BUILD).
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 600
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-Wno-unknown-warning-option \
+	  -DRAMELO_FUZZ=ON -DRAMELO_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target settings_fuzz
+	mkdir -p $(FUZZ_BUILD)/settings-corpus
+	./$(FUZZ_BUILD)/tests/settings/settings_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	  -dict=tests/settings/fuzz.dict -artifact_prefix=$(FUZZ_BUILD)/ \
+	  $(FUZZ_BUILD)/settings-corpus tests/settings/fuzz_corpus
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 

@@ -68,8 +68,8 @@ bool setParamFromText(TreeParams& params, const ParamKey& key, QStringView text,
 
 // The deepest tree that still draws quickly: NumOfBranch is held at most at this many levels
 // (fewer for three-way division), and MaxNumOfBranch at most at kMaxBranchLevels.
-constexpr int32_t kMaxBranchLevels = 16;
-constexpr int32_t kMaxBranchLevelsThreeWay = 11;
+constexpr int32_t kMaxBranchLevels = 14;
+constexpr int32_t kMaxBranchLevelsThreeWay = 9;
 int32_t branchLevelCeiling(int32_t nd);
 // Brings NB within the ceiling of its ND, and MaxNB within kMaxBranchLevels.
 void applyBranchCeiling(TreeParams& params);

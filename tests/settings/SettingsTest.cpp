@@ -129,13 +129,16 @@ TEST_F(SettingsTest, LevelCountsAreHeldUnderTheirCeiling) {
         int32_t maxNb;
     };
     const Case cases[] = {
-        {"[Ramelo]\nNumOfBranch=100000\n", 16, 12},
-        {"[Ramelo]\nNumOfBranch=100000\n[Option]\nNumberOfDivision=3\n", 11, 12},
-        {"[Ramelo]\nNumOfBranch=100000\n[Option]\nNumberOfDivision=1\n", 16, 12},
-        {"[Ramelo]\nNumOfBranch=16\n", 16, 12},
-        {"[Ramelo]\nNumOfBranch=12\n[Option]\nNumberOfDivision=3\n", 11, 12},
+        {"[Ramelo]\nNumOfBranch=100000\n", 14, 12},
+        {"[Ramelo]\nNumOfBranch=100000\n[Option]\nNumberOfDivision=3\n", 9, 12},
+        {"[Ramelo]\nNumOfBranch=100000\n[Option]\nNumberOfDivision=1\n", 14, 12},
+        {"[Ramelo]\nNumOfBranch=100000\n[Option]\nNumberOfDivision=7\n", 14, 12},
+        {"[Ramelo]\nNumOfBranch=14\n", 14, 12},
+        {"[Ramelo]\nNumOfBranch=10\n[Option]\nNumberOfDivision=3\n", 9, 12},
+        {"[Ramelo]\nNumOfBranch=9\n[Option]\nNumberOfDivision=3\n", 9, 12},
         {"[Ramelo]\nNumOfBranch=-3\n", -3, 12},
-        {"[Application]\nMaxNumOfBranch=$7FFFFFFF\n", 5, 16},
+        {"[Application]\nMaxNumOfBranch=$7FFFFFFF\n", 5, 14},
+        {"[Application]\nMaxNumOfBranch=14\n", 5, 14},
         {"[Application]\nMaxNumOfBranch=-1\n", 5, -1},
     };
     for (const auto& c : cases) {
@@ -151,9 +154,9 @@ TEST_F(SettingsTest, LevelCountsAreHeldUnderTheirCeiling) {
     put("[Memory3]\nNumOfBranch=40\nNumberOfDivision=3\n[Memory4]\nNumOfBranch=40\n");
     TreeParams params;
     loadSlot(path_, QStringLiteral("Memory3"), params);
-    EXPECT_EQ(params.NB, 11);
+    EXPECT_EQ(params.NB, 9);
     loadSlot(path_, QStringLiteral("Memory4"), params);
-    EXPECT_EQ(params.NB, 16);
+    EXPECT_EQ(params.NB, 14);
 }
 
 TEST_F(SettingsTest, SlotStoreWritesSixteenKeysInSlotOrderAndLoadReadsThemBack) {
