@@ -324,7 +324,7 @@ int runRenderCommand(const QStringList& arguments) {
         std::fprintf(stderr, "Try '%s --help' for more information.\n", kName);
         return kExitUsage;
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         std::fputs(parser.helpText().toUtf8().constData(), stdout);
         return kExitOk;
     }

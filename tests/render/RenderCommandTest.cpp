@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "DisplayList.h"
 #include "RandomSource.h"
@@ -364,9 +366,32 @@ TEST_F(RenderCommandTest, UnwritablePathsExitWithOneAndLeaveNothingBehind) {
     EXPECT_EQ(files(), after);
 }
 
+TEST_F(RenderCommandTest, StopSignalEndsABatchBetweenWholeFiles) {
+    QProcess p;
+    p.setWorkingDirectory(dir_.path());
+    p.start(QStringLiteral(RAMELO_RENDER_EXE),
+            {"-o", "s.png", "--count", "2000", "--seed", "1", "--size", "200x150"});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(path("s-0001.png")) && waited.elapsed() < 60000) QThread::msleep(5);
+    p.terminate();  // SIGTERM
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), render::kExitInterrupted);
+    const QStringList written = files();
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_LT(written.size(), 2000);
+    for (int i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(written[i], QStringLiteral("s-%1.png").arg(i + 1, 4, 10, QLatin1Char('0')));
+        EXPECT_FALSE(QImage(path(written[i])).isNull()) << written[i].toStdString();
+    }
+}
+
 TEST_F(RenderCommandTest, HelpAndVersion) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(run({"--help-all"}).exitCode, 0);
     for (const char* option : {"--output", "--settings", "--slot", "--preset", "--set", "--size",
                                "--scale", "--background", "--seed", "--count", "--version"}) {
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;

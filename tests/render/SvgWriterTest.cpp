@@ -100,7 +100,7 @@ TEST_P(SvgPassTest, ElementsMatchTheRecordedOperationsOneForOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, SvgPassTest, ::testing::ValuesIn(kPasses),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& passCase) { return std::string(passCase.param.name); });
 
 TEST(SvgWriterTest, SizeAndScaleLeaveTheCoordinatesAlone) {
     const std::vector<DrawOp> ops = recordPass(kPasses[0], 3);
