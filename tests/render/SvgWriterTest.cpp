@@ -65,6 +65,12 @@ const PassCase kPasses[] = {
          p.LT = 7;
          p.RandDiv = true;
      }},
+    {"pointLeaves",
+     [](TreeParams& p) {
+         p.LFOn = true;
+         p.LeafSize = 0;
+         p.TW = 40;
+     }},
     {"hugeAndAlternating",
      [](TreeParams& p) {
          p.ND = 1;
@@ -205,7 +211,7 @@ TEST(SvgWriterTest, SaveReplacesAWholeFileOrLeavesEverythingAsItWas) {
 // Qt's SVG renderer draws the document nearly as the raster canvas draws the operations: the
 // same strokes, discs and colours, with antialiasing and curve flattening of its own.
 TEST(SvgWriterTest, RasterisedDocumentLooksLikeThePicture) {
-    for (const PassCase& c : {kPasses[1], kPasses[2], kPasses[3]}) {
+    for (const PassCase& c : {kPasses[1], kPasses[2], kPasses[3], kPasses[4]}) {
         const std::vector<DrawOp> ops = recordPass(c, 5);
         for (uint32_t background : {0xFFFFFFFFu, 0u}) {
             PainterCanvas canvas;
