@@ -121,7 +121,8 @@ void registerAll() {
             const std::string n =
                 "BM_Pass/" + c->name + "/" + std::to_string(s[0]) + "x" + std::to_string(s[1]);
             benchmark::RegisterBenchmark(n.c_str(), BM_Pass, c, s[0], s[1])
-                ->Unit(benchmark::kMillisecond)->UseRealTime();
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
     }
     for (const char* name : {"worst2way", "worst3way"}) {
@@ -140,14 +141,16 @@ void registerAll() {
         }
     }
     benchmark::RegisterBenchmark("BM_Geometry/worst2way", BM_Geometry, &findCase("worst2way"))
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     for (const char* name : {"worst2way", "worst3way"}) {
         const Case* c = &findCase(name);
         for (const auto& s : sizes) {
             const std::string n =
                 "BM_Baseline/" + c->name + "/" + std::to_string(s[0]) + "x" + std::to_string(s[1]);
             benchmark::RegisterBenchmark(n.c_str(), BM_Baseline, c, s[0], s[1])
-                ->Unit(benchmark::kMillisecond)->UseRealTime();
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
     }
 }

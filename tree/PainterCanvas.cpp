@@ -1,14 +1,24 @@
 #include "PainterCanvas.h"
 
+#include <algorithm>
+
 namespace ramelo {
 
 PainterCanvas::PainterCanvas() = default;
-PainterCanvas::~PainterCanvas() = default;
+PainterCanvas::~PainterCanvas() {
+    joinClearing();
+}
+
+void PainterCanvas::joinClearing() const {
+    if (clearing_.joinable()) clearing_.join();
+}
 
 void PainterCanvas::reset(int width, int height) {
     // Whatever is still pending would be wiped by the new picture; only its settings remain.
+    joinClearing();
     QImage previous;
     previous.swap(image_);
+    clearPending_ = false;
     flush();  // with no picture: only the settings are taken over
     if (width > 0 && height > 0) {
         // A picture of the same size that nobody else holds is cleared in place, which spares
@@ -18,7 +28,20 @@ void PainterCanvas::reset(int width, int height) {
         } else {
             image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
         }
-        if (!image_.isNull()) image_.fill(qPremultiply(background_));
+        // The clearing is done with the drawing (band by band), at the latest by image();
+        // a large picture of the fast method is cleared at once on a second thread.
+        clearPending_ = !image_.isNull();
+        if (clearPending_ && method_ == raster::Method::Fast &&
+            static_cast<qint64>(width) * height >= (1 << 18)) {
+            const uint32_t clear = qPremultiply(background_);
+            uchar* bits = image_.bits();
+            const qsizetype bytes = image_.sizeInBytes();
+            clearing_ = std::thread([bits, bytes, clear] {
+                auto* p = reinterpret_cast<uint32_t*>(bits);
+                std::fill(p, p + bytes / 4, clear);
+            });
+            clearPending_ = false;
+        }
     }
 }
 
@@ -79,8 +102,12 @@ const QImage& PainterCanvas::image() const {
 }
 
 void PainterCanvas::flush() const {
-    if (pending_.empty()) return;
-    raster_.render(image_, pending_.data(), pending_.size(), state_, method_);
+    joinClearing();
+    if (pending_.empty() && !clearPending_) return;
+    const uint32_t clear = qPremultiply(background_);
+    raster_.render(image_, pending_.data(), pending_.size(), state_, method_,
+                   clearPending_ ? &clear : nullptr);
+    clearPending_ = false;
     pending_.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <thread>
 #include <vector>
 
 #include "Canvas.h"
@@ -45,6 +46,11 @@ class PainterCanvas final : public Canvas {
     mutable raster::PenState state_;  // as the last drawn operation left it
     raster::Method method_ = raster::Method::Fast;
     mutable raster::Rasterizer raster_;
+    mutable bool clearPending_ = false;  // the picture is still to be set to the background
+    // A large picture is cleared on a second thread while the pass works out its tree; the
+    // picture is not touched again before that thread has been joined (flush()).
+    mutable std::thread clearing_;
+    void joinClearing() const;
     uint32_t background_ = 0xFFFFFFFFu;
 };
 

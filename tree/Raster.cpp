@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <numbers>
 #include <thread>
@@ -341,8 +344,7 @@ void plainFillEllipse(QPainter& painter, const Ellipse& e, uint32_t argb, const 
     fillPath(painter, path, argb);
 }
 
-void plainDrawEllipse(QPainter& painter, const Ellipse& e, const PenState& st,
-                      const QSize& image) {
+void plainDrawEllipse(QPainter& painter, const Ellipse& e, const PenState& st, const QSize& image) {
     const double half = st.width / 2;
     if (outside(e, half, image)) return;
     if (ordinary(e, half)) {
@@ -412,7 +414,8 @@ void renderPlain(QImage& image, const DrawOp* ops, size_t count, PenState& st) {
                 break;
             case DrawOp::Kind::FillEllipse: {
                 Ellipse e;
-                if (drawing && ellipseOf(op.rect, e)) plainFillEllipse(painter, e, st.fill, image.size());
+                if (drawing && ellipseOf(op.rect, e))
+                    plainFillEllipse(painter, e, st.fill, image.size());
                 break;
             }
             case DrawOp::Kind::DrawEllipse: {
@@ -501,8 +504,29 @@ void blit(QImage& view, int top, const QImage& sprite, int ix, int iy) {
     for (int y = y0; y < y1; ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(sbits + (y - iy) * sbpl) + (x0 - ix);
         auto* dst = reinterpret_cast<uint32_t*>(dbits + (y - top) * dbpl) + x0;
-        // Branch-free: a transparent pixel leaves the picture as it is (x times 255 / 255 = x).
-        for (int n = x1 - x0, x = 0; x < n; ++x) dst[x] = src[x] + byteMul(dst[x], 255 - (src[x] >> 24));
+        const int n = x1 - x0;
+        int x = 0;
+#ifdef __SSE2__
+        // Four pixels at a time, with the same rounding as byteMul: each channel of the
+        // picture times (255 - source alpha), plus its high byte and 128, over 256.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi32(255);
+        const __m128i half = _mm_set1_epi16(0x80);
+        for (; x + 4 <= n; x += 4) {
+            const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+            __m128i inv = _mm_sub_epi32(full, _mm_srli_epi32(sp, 24));
+            inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+            __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), _mm_unpacklo_epi32(inv, inv));
+            __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), _mm_unpackhi_epi32(inv, inv));
+            lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
+            const __m128i out = _mm_add_epi8(sp, _mm_packus_epi16(lo, hi));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
+        }
+#endif
+        // A transparent pixel leaves the picture as it is (x times 255 / 255 = x).
+        for (; x < n; ++x) dst[x] = src[x] + byteMul(dst[x], 255 - (src[x] >> 24));
     }
 }
 
@@ -532,7 +556,8 @@ void capsule(QImage& view, int top, double ax, double ay, double bx, double by, 
     const double inv2 = len2 > 0 ? 1.0 / len2 : 0.0;
     const int W = view.width();
     const int y0 = std::max(top, static_cast<int>(std::floor(std::min(ay, by) - R)));
-    const int y1 = std::min(top + view.height() - 1, static_cast<int>(std::ceil(std::max(ay, by) + R)));
+    const int y1 =
+        std::min(top + view.height() - 1, static_cast<int>(std::ceil(std::max(ay, by) + R)));
     const double inner = R > 1 ? (R - 1) * (R - 1) : -1.0;
     const double R2 = R * R;
     const bool opaque = (premul >> 24) == 255;
@@ -656,10 +681,10 @@ void thinLine(QImage& view, int top, const QSize& pic, double ax, double ay, dou
         const double cover = std::min(c + 1.0, hi) - std::max(static_cast<double>(c), lo);
         if (cover <= 0) continue;
         const double m = a1 + (c + shift - a0) * slope - 0.5;
-        const double base = std::floor(m);
-        const uint32_t far = static_cast<uint32_t>((m - base) * 255.0 + 0.5);
+        // floor without a library call: m lies within the widened picture after the cut
+        const int n = static_cast<int>(m) - (m < static_cast<int>(m) ? 1 : 0);
+        const uint32_t far = static_cast<uint32_t>((m - n) * 255.0 + 0.5);
         const uint32_t near = 255 - far;
-        const int n = static_cast<int>(base);
         if (cover >= 1.0) {
             plot(c, n, near);
             plot(c, n + 1, far);
@@ -744,13 +769,18 @@ struct Rasterizer::Impl {
         for (size_t i = 0; i < count; ++i) {
             const DrawOp& op = ops[i];
             switch (op.kind) {
-                case DrawOp::Kind::Reset: break;
+                case DrawOp::Kind::Reset:
+                    break;
                 case DrawOp::Kind::SetStroke:
                     st.stroke = op.argb;
                     st.width = op.thickness;
                     break;
-                case DrawOp::Kind::SetFill: st.fill = op.argb; break;
-                case DrawOp::Kind::Line: addLine(op, st, pic); break;
+                case DrawOp::Kind::SetFill:
+                    st.fill = op.argb;
+                    break;
+                case DrawOp::Kind::Line:
+                    addLine(op, st, pic);
+                    break;
                 case DrawOp::Kind::Cubic:
                     if (strokable(st)) plainItem(op, st, height);
                     break;
@@ -762,7 +792,9 @@ struct Rasterizer::Impl {
                     }
                     addEllipse(op, st, pic);
                     break;
-                case DrawOp::Kind::DrawEllipse: addEllipse(op, st, pic); break;
+                case DrawOp::Kind::DrawEllipse:
+                    addEllipse(op, st, pic);
+                    break;
             }
         }
     }
@@ -853,35 +885,46 @@ struct Rasterizer::Impl {
 
     // Draws the items that touch picture rows top .. bottom - 1 into that band of the picture.
     void drawBand(uchar* base, qsizetype bpl, const QSize& pic, int top, int bottom) const {
-        QImage view(base + bpl * top, pic.width(), bottom - top, bpl, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&view);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.translate(0, -top);
-        painter.setBrush(Qt::NoBrush);
+        QImage view(base + bpl * top, pic.width(), bottom - top, bpl,
+                    QImage::Format_ARGB32_Premultiplied);
+        // QPainter only for the items that need it: making one costs more than many strokes.
+        QPainter painter;
+        auto paint = [&]() -> QPainter& {
+            if (!painter.isActive()) {
+                painter.begin(&view);
+                painter.setRenderHint(QPainter::Antialiasing, true);
+                painter.translate(0, -top);
+                painter.setBrush(Qt::NoBrush);
+            }
+            return painter;
+        };
         int current = -1;
         for (const Item& it : items) {
             if (it.yb < top || it.ya >= bottom) continue;
             switch (it.type) {
                 case Item::Line:
                     if (it.pen != current) {
-                        painter.setPen(pens[it.pen]);
+                        paint().setPen(pens[it.pen]);
                         current = it.pen;
                     }
-                    painter.drawLine(it.line);
+                    paint().drawLine(it.line);
                     break;
                 case Item::Capsule:
                     if (it.r <= 0.5) {
-                        thinLine(view, top, pic, it.line.x1(), it.line.y1(), it.line.x2(), it.line.y2(),
-                                 it.premul);
+                        thinLine(view, top, pic, it.line.x1(), it.line.y1(), it.line.x2(),
+                                 it.line.y2(), it.premul);
                     } else {
-                        capsule(view, top, it.line.x1(), it.line.y1(), it.line.x2(), it.line.y2(), it.r,
-                                it.premul);
+                        capsule(view, top, it.line.x1(), it.line.y1(), it.line.x2(), it.line.y2(),
+                                it.r, it.premul);
                     }
                     break;
-                case Item::Blit: blit(view, top, *it.sprite, it.ix, it.iy); break;
+                case Item::Blit:
+                    blit(view, top, *it.sprite, it.ix, it.iy);
+                    break;
                 case Item::Plain: {
                     const DrawOp& op = *it.op;
                     Ellipse e;
+                    paint();
                     if (op.kind == DrawOp::Kind::Line) {
                         plainLine(painter, op, it.st, pic);
                     } else if (op.kind == DrawOp::Kind::Cubic) {
@@ -924,22 +967,31 @@ struct Rasterizer::Impl {
         return split;
     }
 
-    void renderFast(QImage& image, const DrawOp* ops, size_t count, PenState& st) {
-        if (image.isNull()) {
-            renderPlain(image, ops, count, st);  // only the settings change
-            return;
-        }
+    void renderFast(QImage& image, const DrawOp* ops, size_t count, PenState& st,
+                    const uint32_t* clear) {
         const QSize pic = image.size();
         compile(ops, count, st, pic);
         uchar* base = image.bits();
         const qsizetype bpl = image.bytesPerLine();
-        if (!options.bands || items.size() < 256 || pic.height() < 64) {
-            drawBand(base, bpl, pic, 0, pic.height());
+        auto band = [&](int top, int bottom) {
+            if (clear) {
+                for (int y = top; y < bottom; ++y) {
+                    auto* row = reinterpret_cast<uint32_t*>(base + bpl * y);
+                    std::fill(row, row + pic.width(), *clear);
+                }
+            }
+            drawBand(base, bpl, pic, top, bottom);
+        };
+        const bool two =
+            options.bands && pic.height() >= 64 &&
+            (items.size() >= 256 || (clear && pic.width() * pic.height() >= (1 << 20)));
+        if (!two) {
+            band(0, pic.height());
             return;
         }
-        const int split = splitRow(pic.height());
-        std::thread lower([&] { drawBand(base, bpl, pic, split, pic.height()); });
-        drawBand(base, bpl, pic, 0, split);
+        const int split = items.size() >= 256 ? splitRow(pic.height()) : pic.height() / 2;
+        std::thread lower([&] { band(split, pic.height()); });
+        band(0, split);
         lower.join();
     }
 };
@@ -947,19 +999,24 @@ struct Rasterizer::Impl {
 Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {}
 Rasterizer::~Rasterizer() = default;
 
-void Rasterizer::setOptions(const Options& options) { impl_->options = options; }
+void Rasterizer::setOptions(const Options& options) {
+    impl_->options = options;
+}
 
-void Rasterizer::render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method) {
-    if (method == Method::Plain) {
+void Rasterizer::render(QImage& image, const DrawOp* ops, size_t count, PenState& state,
+                        Method method, const uint32_t* clear) {
+    if (method == Method::Plain || image.isNull()) {
+        if (clear && !image.isNull()) image.fill(*clear);
         renderPlain(image, ops, count, state);
     } else {
-        impl_->renderFast(image, ops, count, state);
+        impl_->renderFast(image, ops, count, state, clear);
     }
 }
 
-void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method) {
+void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method,
+            const uint32_t* clear) {
     Rasterizer r;
-    r.render(image, ops, count, state, method);
+    r.render(image, ops, count, state, method, clear);
 }
 
 }  // namespace ramelo::raster

@@ -25,17 +25,19 @@ enum class Method {
 // starting from `state` and leaving it as the last operation set it. A null image only
 // updates the state. Geometry that is not finite is skipped; geometry far outside the picture
 // or far larger than it is clipped to what can reach the picture before QPainter sees it.
-void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method);
+// With `clear` given, every pixel is first set to that premultiplied colour.
+void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method,
+            const uint32_t* clear = nullptr);
 
 // Puts operations into a picture, keeping between batches what the fast method reuses
 // (pre-rendered discs and leaves).
 class Rasterizer {
-public:
+  public:
     // The parts of the fast method, each of which can be switched off to measure what it brings.
     struct Options {
-        bool bands = true;     // two horizontal bands on two threads
-        bool lines = true;     // strokes by the own span rasteriser instead of QPainter
-        bool sprites = true;   // leaves and discs as pre-rendered images at whole-pixel places
+        bool bands = true;    // two horizontal bands on two threads
+        bool lines = true;    // strokes by the own span rasteriser instead of QPainter
+        bool sprites = true;  // leaves and discs as pre-rendered images at whole-pixel places
     };
 
     Rasterizer();
@@ -44,10 +46,11 @@ public:
     Rasterizer& operator=(const Rasterizer&) = delete;
 
     void setOptions(const Options& options);
-    // As render() below.
-    void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method);
+    // As render() above; the fast method clears each band on the thread that draws it.
+    void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method,
+                const uint32_t* clear = nullptr);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -24,7 +24,9 @@ float addOffset(float start, int64_t offset) {
 }
 
 // The product chain of an offset: v, or v x CBL / 100 for a centre child.
-long double scaled(long double v, bool centre, int32_t cbl) { return centre ? v * cbl / 100 : v; }
+long double scaled(long double v, bool centre, int32_t cbl) {
+    return centre ? v * cbl / 100 : v;
+}
 
 // To the nearest whole number, ties to even, for |x| < 2^62: adding 3 x 2^62 leaves no
 // fraction bits in the 64-bit significand, so the sum is rounded in the default mode.

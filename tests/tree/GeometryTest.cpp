@@ -47,7 +47,8 @@ TEST(GeometryTest, SameEndPointsAsExtendedPrecisionOnRandomTrees) {
         const auto fast = pass(p, frame, set, false);
         const auto exact = pass(p, frame, set, true);
         ASSERT_EQ(fast.size(), exact.size()) << "set " << set;
-        for (size_t i = 0; i < fast.size(); ++i) ASSERT_EQ(fast[i], exact[i]) << "set " << set << " op " << i;
+        for (size_t i = 0; i < fast.size(); ++i)
+            ASSERT_EQ(fast[i], exact[i]) << "set " << set << " op " << i;
         points += fast.size();
     }
     EXPECT_GT(points, 100000u);  // the sets above reach well over a hundred thousand operations

@@ -106,9 +106,11 @@ TEST(PictureTest, FastRasterMatchesThePlainRendering) {
         int32_t LT;
         bool translucent;
     } variants[] = {
-        {"A", 0, false, 1, false}, {"B", 1, false, 1, false}, {"C", 2, false, 2, false},
-        {"D", 3, true, 3, false},  {"A wind", 0, true, 1, false}, {"D straight", 3, false, 3, false},
-        {"B flowers", 1, false, 2, true}, {"C autumn", 2, true, 3, true}, {"B no tint", 1, false, 0, true},
+        {"A", 0, false, 1, false},        {"B", 1, false, 1, false},
+        {"C", 2, false, 2, false},        {"D", 3, true, 3, false},
+        {"A wind", 0, true, 1, false},    {"D straight", 3, false, 3, false},
+        {"B flowers", 1, false, 2, true}, {"C autumn", 2, true, 3, true},
+        {"B no tint", 1, false, 0, true},
     };
     for (const Variant& v : variants) {
         TreeParams p;
@@ -124,7 +126,8 @@ TEST(PictureTest, FastRasterMatchesThePlainRendering) {
             p.Lf2aColor = colourField(0x01F7E726);
             p.CLf2bColor = colourField(0xFFFFDD33);
         }
-        for (const PassFrame& f : {PassFrame{800, 600, 800, 402}, PassFrame{1001, 777, 1001, 579}}) {
+        for (const PassFrame& f :
+             {PassFrame{800, 600, 800, 402}, PassFrame{1001, 777, 1001, 579}}) {
             const QImage plain = render(p, f, raster::Method::Plain);
             const QImage fast = render(p, f, raster::Method::Fast);
             const Difference d = compare(plain, fast);
@@ -134,6 +137,47 @@ TEST(PictureTest, FastRasterMatchesThePlainRendering) {
             EXPECT_GE(d.psnr, 40.0) << v.name << " " << f.formWidth;
             EXPECT_LE(d.maxDiff, 40) << v.name << " " << f.formWidth;
             EXPECT_LE(d.share, 0.005) << v.name << " " << f.formWidth;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ramelo::test
+
+namespace ramelo::test {
+namespace {
+
+TEST(PictureTest, NewPassLeavesACopyOfTheLastPictureAlone) {
+    // The canvas reuses its picture's memory for the next pass only when nobody else holds it.
+    TreeParams p;
+    p.NB = 8;
+    PainterCanvas canvas;
+    SeededRandom random(4);
+    const PassFrame frame = PassFrame::forPicture(900, 700);
+    drawTree(p, frame, canvas, random);
+    const QImage kept = canvas.image();  // shares the data
+    const QImage snapshot = kept.copy();
+    p.TW = 40;
+    drawTree(p, frame, canvas, random);
+    EXPECT_TRUE(kept == snapshot);
+    EXPECT_FALSE(canvas.image() == snapshot);
+}
+
+TEST(PictureTest, LargePictureIsWhiteWhenNothingIsDrawn) {
+    // Large pictures are cleared on a second thread; reading the picture waits for it.
+    for (auto method : {raster::Method::Plain, raster::Method::Fast}) {
+        PainterCanvas canvas;
+        canvas.setMethod(method);
+        TreeParams p;
+        SeededRandom random(2);
+        drawTree(p, PassFrame::forPicture(1200, 900), canvas, random);  // a tree first
+        p.NB = 0;
+        drawTree(p, PassFrame::forPicture(1200, 900), canvas, random);
+        const QImage& img = canvas.image();
+        ASSERT_EQ(img.size(), QSize(1200, 900));
+        for (int y = 0; y < img.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x) ASSERT_EQ(row[x], 0xFFFFFFFFu) << x << "," << y;
         }
     }
 }
