@@ -71,8 +71,8 @@ void writePath(QXmlStreamWriter& xml, const DrawOp& op, const Pen& pen) {
         d += QStringLiteral("L %1 %2").arg(number(op.p[1].x), number(op.p[1].y));
     } else {
         d += QStringLiteral("C %1 %2 %3 %4 %5 %6")
-                 .arg(number(op.p[1].x), number(op.p[1].y), number(op.p[2].x),
-                      number(op.p[2].y), number(op.p[3].x), number(op.p[3].y));
+                 .arg(number(op.p[1].x), number(op.p[1].y), number(op.p[2].x), number(op.p[2].y),
+                      number(op.p[3].x), number(op.p[3].y));
     }
     xml.writeEmptyElement(QStringLiteral("path"));
     xml.writeAttribute(QStringLiteral("d"), d);

@@ -35,7 +35,7 @@ const char* const kName = "ramelo-render";
 
 // Bad options or values: the message says what is wrong.
 class UsageError : public std::runtime_error {
-public:
+  public:
     explicit UsageError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
@@ -71,7 +71,8 @@ uint64_t parseSeed(const QString& text) {
     const uint64_t v = text.toULongLong(&ok, 10);
     if (!digits.match(text).hasMatch() || !ok) {
         throw UsageError(
-            QStringLiteral("--seed must be a whole number from 0 to 18446744073709551615, not \"%1\"")
+            QStringLiteral(
+                "--seed must be a whole number from 0 to 18446744073709551615, not \"%1\"")
                 .arg(text));
     }
     return v;
@@ -113,8 +114,8 @@ QString settingsValueText(QString value) {
 void applySetting(const QString& assignment, TreeParams& params) {
     const qsizetype eq = assignment.indexOf(QLatin1Char('='));
     if (eq <= 0) {
-        throw UsageError(
-            QStringLiteral("--set needs NAME=VALUE with a settings key, not \"%1\"").arg(assignment));
+        throw UsageError(QStringLiteral("--set needs NAME=VALUE with a settings key, not \"%1\"")
+                             .arg(assignment));
     }
     const QString name = assignment.left(eq).trimmed();
     const ParamKey* key = findParamKey(name);
@@ -250,8 +251,8 @@ RenderJob makeJob(const QCommandLineParser& parser, const Options& o) {
     if (parser.isSet(o.preset)) {
         const QString p = parser.value(o.preset).trimmed().toUpper();
         if (p.size() != 1 || p[0] < u'A' || p[0] > u'D') {
-            throw UsageError(
-                QStringLiteral("--preset must be A, B, C or D, not \"%1\"").arg(parser.value(o.preset)));
+            throw UsageError(QStringLiteral("--preset must be A, B, C or D, not \"%1\"")
+                                 .arg(parser.value(o.preset)));
         }
         applyPreset(job.params, p[0].unicode() - u'A');
     }
@@ -278,8 +279,8 @@ QString numberedPath(const QString& path, int index, int count) {
     const QString stem = dot < 0 ? fileName : fileName.left(dot);
     const QString extension = dot < 0 ? QString() : fileName.mid(dot);
     const int digits = std::max<int>(4, int(QString::number(count).size()));
-    return folder + stem + QLatin1Char('-') + QStringLiteral("%1").arg(index, digits, 10, QLatin1Char('0')) +
-           extension;
+    return folder + stem + QLatin1Char('-') +
+           QStringLiteral("%1").arg(index, digits, 10, QLatin1Char('0')) + extension;
 }
 
 void renderTree(const RenderJob& job, uint64_t seed, const QString& path) {
@@ -310,14 +311,14 @@ void renderTree(const RenderJob& job, uint64_t seed, const QString& path) {
 
 int runRenderCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Draws a tree with Ramelo's drawing core and writes it to FILE.\n"
-        "Exit codes: 0 done, 1 a render or write failed, 2 bad usage."));
+    parser.setApplicationDescription(
+        QStringLiteral("Draws a tree with Ramelo's drawing core and writes it to FILE.\n"
+                       "Exit codes: 0 done, 1 a render or write failed, 2 bad usage."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const Options o;
-    parser.addOptions({o.output, o.settings, o.slot, o.preset, o.set, o.size, o.scale,
-                       o.background, o.seed, o.count});
+    parser.addOptions({o.output, o.settings, o.slot, o.preset, o.set, o.size, o.scale, o.background,
+                       o.seed, o.count});
 
     if (!parser.parse(arguments)) {
         printError(parser.errorText());
@@ -343,8 +344,7 @@ int runRenderCommand(const QStringList& arguments) {
 
     if (!job.seedGiven) {
         job.seed = SeededRandom::clockSeed();
-        std::fprintf(stderr, "%s: seed %llu\n", kName,
-                     static_cast<unsigned long long>(job.seed));
+        std::fprintf(stderr, "%s: seed %llu\n", kName, static_cast<unsigned long long>(job.seed));
     }
 
     std::signal(SIGINT, requestStop);

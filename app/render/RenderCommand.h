@@ -12,8 +12,8 @@ namespace ramelo::render {
 
 // Exit codes of the command.
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;       // a render or a write failed
-constexpr int kExitUsage = 2;        // bad options or option values
+constexpr int kExitFailed = 1;         // a render or a write failed
+constexpr int kExitUsage = 2;          // bad options or option values
 constexpr int kExitInterrupted = 130;  // stopped by a signal between two files of a batch
 
 // The largest picture the command makes, after scaling.

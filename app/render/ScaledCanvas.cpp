@@ -20,7 +20,9 @@ void ScaledCanvas::setStroke(uint32_t argb, float thickness) {
     target_.setStroke(argb, thickness * float(k_));
 }
 
-void ScaledCanvas::setFill(uint32_t argb) { target_.setFill(argb); }
+void ScaledCanvas::setFill(uint32_t argb) {
+    target_.setFill(argb);
+}
 
 void ScaledCanvas::strokeLine(PointF from, PointF to) {
     target_.strokeLine(scaled(from), scaled(to));
@@ -30,11 +32,17 @@ void ScaledCanvas::strokeCubic(PointF from, PointF c1, PointF c2, PointF to) {
     target_.strokeCubic(scaled(from), scaled(c1), scaled(c2), scaled(to));
 }
 
-void ScaledCanvas::fillEllipse(const RectF& r) { target_.fillEllipse(scaled(r)); }
+void ScaledCanvas::fillEllipse(const RectF& r) {
+    target_.fillEllipse(scaled(r));
+}
 
-void ScaledCanvas::drawEllipse(const RectF& r) { target_.drawEllipse(scaled(r)); }
+void ScaledCanvas::drawEllipse(const RectF& r) {
+    target_.drawEllipse(scaled(r));
+}
 
-void ScaledCanvas::finish() { target_.finish(); }
+void ScaledCanvas::finish() {
+    target_.finish();
+}
 
 RectF ScaledCanvas::scaled(const RectF& r) const {
     const float k = float(k_);

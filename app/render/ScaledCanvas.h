@@ -8,7 +8,7 @@ namespace ramelo {
 // coordinate, every stroke width and every leaf rectangle are multiplied by `scale`. The pass
 // computes its geometry at scale 1, so the tree is the same at every scale.
 class ScaledCanvas final : public Canvas {
-public:
+  public:
     ScaledCanvas(Canvas& target, int scale) : target_(target), k_(scale > 0 ? scale : 1) {}
 
     void reset(int width, int height) override;
@@ -20,7 +20,7 @@ public:
     void drawEllipse(const RectF& r) override;
     void finish() override;
 
-private:
+  private:
     PointF scaled(PointF p) const { return {p.x * float(k_), p.y * float(k_)}; }
     RectF scaled(const RectF& r) const;
 

@@ -33,7 +33,7 @@ struct Outcome {
 };
 
 class RenderCommandTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -61,16 +61,15 @@ protected:
     }
 
     QStringList files() const {
-        return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs |
-                                           QDir::NoDotAndDotDot);
+        return QDir(dir_.path())
+            .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
     QTemporaryDir dir_;
 };
 
 // The SVG the program writes for these parameters and seed, made here in the test.
-QByteArray expectedSvg(const TreeParams& params, uint64_t seed, int width = 796,
-                       int height = 402) {
+QByteArray expectedSvg(const TreeParams& params, uint64_t seed, int width = 796, int height = 402) {
     RecordingCanvas canvas;
     SeededRandom random(seed);
     drawTree(params, PassFrame::forPicture(width, height), canvas, random);
@@ -80,7 +79,8 @@ QByteArray expectedSvg(const TreeParams& params, uint64_t seed, int width = 796,
 TEST_F(RenderCommandTest, SameSeedGivesTheSameFileAndOtherSeedsOtherTrees) {
     for (const QString ext : {"png", "svg"}) {
         for (const QString name : {"a", "b"}) {
-            const Outcome r = run({"-o", name + "." + ext, "--seed", "123456789", "--set", "Leaf=1"});
+            const Outcome r =
+                run({"-o", name + "." + ext, "--seed", "123456789", "--set", "Leaf=1"});
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
             EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
         }
@@ -110,8 +110,8 @@ TEST_F(RenderCommandTest, ClockSeedIsPrintedAndMakesTheTreeAgain) {
 }
 
 TEST_F(RenderCommandTest, ScaleTwoIsTheSameTreeTwiceAsLarge) {
-    const QStringList tree = {"--seed", "42", "--set", "WindingBranch=1", "--set", "Leaf=1",
-                              "--size", "300x200", "--set", "TreeLength=60"};
+    const QStringList tree = {"--seed", "42",     "--set",   "WindingBranch=1", "--set",
+                              "Leaf=1", "--size", "300x200", "--set",           "TreeLength=60"};
     ASSERT_EQ(run(QStringList{"-o", "one.png"} + tree).exitCode, 0);
     ASSERT_EQ(run(QStringList{"-o", "two.png", "--scale", "2"} + tree).exitCode, 0);
     ASSERT_EQ(run(QStringList{"-o", "one.svg"} + tree).exitCode, 0);
@@ -129,7 +129,8 @@ TEST_F(RenderCommandTest, ScaleTwoIsTheSameTreeTwiceAsLarge) {
     const QImage small(path("one.png"));
     const QImage large(path("two.png"));
     ASSERT_EQ(large.size(), QSize(600, 400));
-    const QImage halved = large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage halved =
+        large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const test::PictureDifference d = test::compare(small, halved);
     EXPECT_LT(d.meanAbs, 0.5);
     EXPECT_LT(d.farShare, 0.001);
@@ -173,8 +174,9 @@ TEST(ScaledCanvasTest, MultipliesSizeCoordinatesWidthsAndRectangles) {
 }
 
 TEST_F(RenderCommandTest, EveryFormatIsWrittenAndReadsBack) {
-    const QStringList tree = {"--seed", "7", "--set", "Leaf=1", "--set", "TypeOfLeaf=2",
-                              "--size", "240x160", "--set", "TreeLength=50", "--scale", "2"};
+    const QStringList tree = {"--seed",       "7",      "--set",   "Leaf=1", "--set",
+                              "TypeOfLeaf=2", "--size", "240x160", "--set",  "TreeLength=50",
+                              "--scale",      "2"};
     ASSERT_EQ(run(QStringList{"-o", "ref.png"} + tree).exitCode, 0);
     const QImage ref(path("ref.png"));
     ASSERT_EQ(ref.size(), QSize(480, 320));
@@ -183,9 +185,9 @@ TEST_F(RenderCommandTest, EveryFormatIsWrittenAndReadsBack) {
         const char* name;
         double meanAbs;  // how far the format may lie from the PNG (lossy encoders, palettes)
     };
-    for (const Format f : {Format{"t.jpg", 2}, Format{"t.JPEG", 2}, Format{"t.tif", 0},
-                           Format{"t.tiff", 0}, Format{"t.gif", 0.5}, Format{"t.bmp", 0},
-                           Format{"t.webp", 2}, Format{"t.Png", 0}}) {
+    for (const Format f :
+         {Format{"t.jpg", 2}, Format{"t.JPEG", 2}, Format{"t.tif", 0}, Format{"t.tiff", 0},
+          Format{"t.gif", 0.5}, Format{"t.bmp", 0}, Format{"t.webp", 2}, Format{"t.Png", 0}}) {
         const Outcome r = run(QStringList{"-o", f.name} + tree);
         ASSERT_EQ(r.exitCode, 0) << f.name << ": " << r.err.toStdString();
         QImageReader reader(path(f.name));
@@ -207,9 +209,10 @@ TEST_F(RenderCommandTest, BackgroundsOpaqueAndTransparent) {
         const char* background;
         QRgb corner;
     };
-    for (const Case c : {Case{"w.png", "white", 0xFFFFFFFFu}, Case{"t.png", "transparent", 0u},
-                         Case{"t.tif", "Transparent", 0u}, Case{"t.webp", "transparent", 0u},
-                         Case{"c.jpg", "#3366cc", 0xFF3366CCu}, Case{"c.png", "#3366CC", 0xFF3366CCu}}) {
+    for (const Case c :
+         {Case{"w.png", "white", 0xFFFFFFFFu}, Case{"t.png", "transparent", 0u},
+          Case{"t.tif", "Transparent", 0u}, Case{"t.webp", "transparent", 0u},
+          Case{"c.jpg", "#3366cc", 0xFF3366CCu}, Case{"c.png", "#3366CC", 0xFF3366CCu}}) {
         const Outcome r = run(QStringList{"-o", c.file, "--background", c.background} + tree);
         ASSERT_EQ(r.exitCode, 0) << c.file << ": " << r.err.toStdString();
         const QImage back(path(c.file));
@@ -245,18 +248,20 @@ TEST_F(RenderCommandTest, CountWritesNumberedFilesWithConsecutiveSeeds) {
 
     EXPECT_EQ(render::numberedPath(QStringLiteral("a.b/tree.v2.png"), 12, 3),
               QStringLiteral("a.b/tree.v2-0012.png"));
-    EXPECT_EQ(render::numberedPath(QStringLiteral("t.png"), 7, 12345), QStringLiteral("t-00007.png"));
+    EXPECT_EQ(render::numberedPath(QStringLiteral("t.png"), 7, 12345),
+              QStringLiteral("t-00007.png"));
 }
 
 TEST_F(RenderCommandTest, ParametersComeFromSettingsSlotPresetAndSetInThatOrder) {
     QFile ini(path("RAMELO1.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Window]\nWidth=300\n"  // the window placement plays no part
-              "[Ramelo]\nTreeWidth=40\nNumOfBranch=7\nGRate=1.1\n"
-              "[Option]\nWindingBranch=1\n"
-              "[Application]\nTreeColor=$FF0000FF\nLeafSize=9\n"
-              "[Memory3]\nMemo=three\nTreeWidth=8\nNumOfBranch=4\nBranchWidth=80\n"
-              "[Memory4]\nTreeWidth=8\n");
+    ini.write(
+        "[Window]\nWidth=300\n"  // the window placement plays no part
+        "[Ramelo]\nTreeWidth=40\nNumOfBranch=7\nGRate=1.1\n"
+        "[Option]\nWindingBranch=1\n"
+        "[Application]\nTreeColor=$FF0000FF\nLeafSize=9\n"
+        "[Memory3]\nMemo=three\nTreeWidth=8\nNumOfBranch=4\nBranchWidth=80\n"
+        "[Memory4]\nTreeWidth=8\n");
     ini.close();
 
     TreeParams fromFile;
@@ -275,9 +280,9 @@ TEST_F(RenderCommandTest, ParametersComeFromSettingsSlotPresetAndSetInThatOrder)
     fromSlot.TW = 8;
     fromSlot.NB = 4;
     fromSlot.BW = 80;
-    ASSERT_EQ(run({"-o", "slot.svg", "--seed", "3", "--settings", "RAMELO1.ini", "--slot", "3"})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        run({"-o", "slot.svg", "--seed", "3", "--settings", "RAMELO1.ini", "--slot", "3"}).exitCode,
+        0);
     EXPECT_EQ(bytes("slot.svg"), expectedSvg(fromSlot, 3));
 
     // --set comes last and reads values as the settings file does (hexadecimal, quotes, blanks,
@@ -288,9 +293,9 @@ TEST_F(RenderCommandTest, ParametersComeFromSettingsSlotPresetAndSetInThatOrder)
     preset.LFOn = true;
     preset.LfColor = colourField(0xFFu);  // clRed: the number $FF
     preset.NB = 6;
-    const Outcome r = run({"-o", "set.svg", "--seed", "3", "--settings", "RAMELO1.ini", "--preset", "c",
-                       "--set", "TreeWidth=0x1A", "--set", "leaf= \"1\" ", "--set",
-                       "LeafColor=clRed", "--set", "NumOfBranch=6", "--size", "400x300"});
+    const Outcome r = run({"-o", "set.svg", "--seed", "3", "--settings", "RAMELO1.ini", "--preset",
+                           "c", "--set", "TreeWidth=0x1A", "--set", "leaf= \"1\" ", "--set",
+                           "LeafColor=clRed", "--set", "NumOfBranch=6", "--size", "400x300"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(bytes("set.svg"), expectedSvg(preset, 3, 400, 300));
 }
@@ -398,7 +403,8 @@ TEST_F(RenderCommandTest, HelpAndVersion) {
     }
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.out.startsWith(QStringLiteral("ramelo-render "))) << version.out.toStdString();
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("ramelo-render ")))
+        << version.out.toStdString();
     EXPECT_TRUE(files().isEmpty());
 }
 

@@ -149,12 +149,14 @@ ParsedSvg parseSvg(const QByteArray& document) {
             ok = ok && parseNumber(a.value(QLatin1String("stroke-width")), p.width);
         } else if (name == u"circle" || name == u"ellipse") {
             double cx = 0, cy = 0, rx = 0, ry = 0;
-            ok = ok && parseNumber(a.value(QLatin1String("cx")), cx) && parseNumber(a.value(QLatin1String("cy")), cy);
+            ok = ok && parseNumber(a.value(QLatin1String("cx")), cx) &&
+                 parseNumber(a.value(QLatin1String("cy")), cy);
             if (name == u"circle") {
                 ok = ok && parseNumber(a.value(QLatin1String("r")), rx);
                 ry = rx;
             } else {
-                ok = ok && parseNumber(a.value(QLatin1String("rx")), rx) && parseNumber(a.value(QLatin1String("ry")), ry);
+                ok = ok && parseNumber(a.value(QLatin1String("rx")), rx) &&
+                     parseNumber(a.value(QLatin1String("ry")), ry);
             }
             p.rect = {float(cx - rx), float(cy - ry), float(cx + rx), float(cy + ry)};
             if (a.hasAttribute(QLatin1String("fill"))) {
@@ -162,7 +164,8 @@ ParsedSvg parseSvg(const QByteArray& document) {
                 p.argb = colourOf(a, QStringLiteral("fill"), QStringLiteral("fill-opacity"), ok);
             } else {
                 p.kind = DrawOp::Kind::DrawEllipse;
-                p.argb = colourOf(a, QStringLiteral("stroke"), QStringLiteral("stroke-opacity"), ok);
+                p.argb =
+                    colourOf(a, QStringLiteral("stroke"), QStringLiteral("stroke-opacity"), ok);
                 ok = ok && parseNumber(a.value(QLatin1String("stroke-width")), p.width);
             }
         } else {
@@ -170,7 +173,8 @@ ParsedSvg parseSvg(const QByteArray& document) {
             continue;
         }
         if (!ok && svg.error.isEmpty()) {
-            svg.error = QStringLiteral("bad attributes on <%1> #%2").arg(name).arg(svg.elements.size());
+            svg.error =
+                QStringLiteral("bad attributes on <%1> #%2").arg(name).arg(svg.elements.size());
         }
         svg.elements.push_back(p);
     }
@@ -207,7 +211,8 @@ PictureDifference compare(const QImage& a, const QImage& b) {
         for (int col = 0; col < x.width(); ++col) {
             int worst = 0;
             for (int shift = 0; shift < 32; shift += 8) {
-                const int c = std::abs(int((px[col] >> shift) & 0xFF) - int((py[col] >> shift) & 0xFF));
+                const int c =
+                    std::abs(int((px[col] >> shift) & 0xFF) - int((py[col] >> shift) & 0xFF));
                 sum += uint64_t(c);
                 worst = std::max(worst, c);
             }

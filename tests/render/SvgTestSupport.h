@@ -44,8 +44,8 @@ QImage rasterise(const QByteArray& document);
 
 // How far two pictures of the same size lie apart, channel by channel (premultiplied ARGB).
 struct PictureDifference {
-    double meanAbs = 0;     // mean absolute difference over all channels of all pixels
-    double farShare = 0;    // share of pixels with some channel more than 64 apart
+    double meanAbs = 0;   // mean absolute difference over all channels of all pixels
+    double farShare = 0;  // share of pixels with some channel more than 64 apart
     int maxAbs = 0;
 };
 PictureDifference compare(const QImage& a, const QImage& b);

@@ -28,7 +28,9 @@ struct PassCase {
     int height = 402;
 };
 
-void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<DrawOp> recordPass(const PassCase& c, uint64_t seed) {
     TreeParams params;
