@@ -68,7 +68,9 @@ class TIniFile {
     // Text values are cut to this many characters when read.
     static constexpr qsizetype kMaxText = 2047;
 
-    explicit TIniFile(QString path, QLocale locale = QLocale::system());
+    // `locale` gives the decimal separator of Real values; by default the program's locale,
+    // which is the user's regional settings unless the program chose another.
+    explicit TIniFile(QString path, QLocale locale = QLocale());
 
     const QString& FileName() const { return path_; }
 

@@ -64,7 +64,7 @@ void readTreeParams(const TIniFile& ini, TreeParams& params);
 // decimal separator). Returns false, leaving the field as it was, when the text does not fit.
 // No ceiling is applied: call applyBranchCeiling afterwards.
 bool setParamFromText(TreeParams& params, const ParamKey& key, QStringView text,
-                      const QLocale& locale = QLocale::system());
+                      const QLocale& locale = QLocale());
 
 // The deepest tree that still draws quickly: NumOfBranch is held at most at this many levels
 // (fewer for three-way division), and MaxNumOfBranch at most at kMaxBranchLevels.

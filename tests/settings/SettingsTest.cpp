@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -16,6 +17,10 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
   protected:
+    // Real values follow the program's locale; the tests fix it whatever the machine's is.
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
     QTemporaryDir dir_;
     QString path_ = dir_.filePath(QStringLiteral("RAMELO1.ini"));
 
@@ -93,6 +98,22 @@ TEST_F(SettingsTest, ExitSaveAndStartupLoadKeepTheShapeAndPlacement) {
     TreeParams expected = saved;
     expected.GR = static_cast<double>(saved.GR);  // stored rounded to double
     EXPECT_EQ(loaded, expected);
+}
+
+TEST_F(SettingsTest, RealsFollowTheProgramsLocaleBothWays) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TreeParams saved;
+    saved.GR = 1.25L;
+    exitSave(path_, WindowPlacement{}, saved);
+    EXPECT_TRUE(contents().contains("\nGRate=1,25\n"));
+    TreeParams loaded;
+    WindowPlacement placement;
+    startupLoad(path_, placement, loaded);
+    EXPECT_EQ(loaded.GR, 1.25L);
+
+    QLocale::setDefault(QLocale::c());  // the same file read under a point: the default
+    startupLoad(path_, placement, loaded);
+    EXPECT_EQ(loaded.GR, static_cast<long double>(0.87));
 }
 
 TEST_F(SettingsTest, ApplicationSettingsAreReadButNeverWritten) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -25,6 +26,9 @@ class WindowSettings : public ::testing::Test {
     QString path_ = dir_.filePath(QStringLiteral("RAMELO1.ini"));
     NoModalUi ui_;
     ScopedUiSeam scoped_{ui_};
+
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
     void put(const QByteArray& bytes) {
         QFile f(path_);
