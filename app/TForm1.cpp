@@ -275,6 +275,15 @@ void TForm1::adoptFrame() {
 }
 
 bool TForm1::event(QEvent* e) {
+    if (e->type() == QEvent::UpdateRequest) {
+        // One repaint of the window: Qt may split it into several paint events (one per
+        // dirty area); together they are one paint and run one pass.
+        inRepaintCycle_ = true;
+        passInCycle_ = false;
+        const bool handled = QWidget::event(e);
+        inRepaintCycle_ = false;
+        return handled;
+    }
     switch (e->type()) {
     case QEvent::Show:
     case QEvent::Move:
@@ -350,6 +359,10 @@ void TForm1::resizeEvent(QResizeEvent*) {
 
 void TForm1::paintEvent(QPaintEvent*) {
     // The window paints before its children: the pass runs here, then Image1 shows its result.
+    if (inRepaintCycle_ && passInCycle_) {
+        return;  // a further area of the same repaint: the picture is already this paint's
+    }
+    passInCycle_ = true;
     inPaint_ = true;
     guarded(this, [this] { FormPaint(); });
     inPaint_ = false;

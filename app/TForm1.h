@@ -179,6 +179,8 @@ private:
     QString saveTreeMemNum_;
     int64_t passCount_ = 0;
     bool inPaint_ = false;
+    bool inRepaintCycle_ = false;  // the window is handling one update request
+    bool passInCycle_ = false;     // this cycle's pass has run
     bool framed_ = false;       // the window manager's frame has been taken into the sizes
     bool shownOnce_ = false;
 };

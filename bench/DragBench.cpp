@@ -26,7 +26,15 @@ struct DragWindow {
         w->setWidth(1920);
         w->setHeight(1080);
         w->Button1->click();  // preset "A": 11 levels
-        QApplication::processEvents();
+        settle();
+    }
+    // Handles what the set-up left queued (resizes, paints) until nothing more comes.
+    void settle() {
+        for (int quiet = 0, i = 0; quiet < 3 && i < 100; ++i) {
+            const int64_t before = w->passCount();
+            QApplication::processEvents();
+            quiet = w->passCount() == before ? quiet + 1 : 0;
+        }
     }
     ~DragWindow() { w->hide(); }
 };

@@ -119,7 +119,7 @@ TEST_F(MainWindow, BitmapTakesTheOuterSizeAtTheNextPaint) {
     EXPECT_EQ(w.picture().size(), QSize(1012, 541));
 }
 
-// Counts the paints of the window and of Image1, with the pass count each one saw at its start.
+// Records the paint events of the window and of Image1, with the pass count each one saw.
 class PaintLog : public QObject {
 public:
     PaintLog(TForm1& w) : w_(w) {
@@ -131,8 +131,9 @@ public:
         int64_t passesBefore;
     };
     std::vector<Entry> entries;
-    int windowPaints() const {
-        return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](auto& e) { return e.window; }));
+    int count(bool window) const {
+        return static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                              [window](auto& e) { return e.window == window; }));
     }
 
 protected:
@@ -147,19 +148,30 @@ private:
     TForm1& w_;
 };
 
-TEST_F(MainWindow, EveryPaintOfTheWindowRunsOnePassBeforeThePictureIsDrawn) {
+// One repaint of the window runs one pass before the picture is drawn, however many paint
+// events Qt splits it into, and asks for no further repaint.
+TEST_F(MainWindow, EveryRepaintOfTheWindowRunsOnePassBeforeThePictureIsDrawn) {
     TForm1 w(iniPath());
     showExposed(w);
+    w.setWidth(1920);  // areas far apart: Qt paints them as separate paint events
+    w.setHeight(1080);
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
 
     struct Case {
         const char* what;
         std::function<void()> cause;
+        bool picturePainted;
+        int windowPaintEvents;
     };
     const Case cases[] = {
-        {"window repaint", [&] { w.repaint(); }},
-        {"update of the window, then the event loop", [&] { w.update(); }},
-        {"update of the picture area alone", [&] { w.Image1->update(); }},
-        {"update of a button on the panel", [&] { w.Button1->update(); }},
+        {"window repaint", [&] { w.repaint(); }, true, 1},
+        {"update of the window", [&] { w.update(); }, true, 1},
+        {"update of the picture area alone", [&] { w.Image1->update(); }, true, 1},
+        {"update of a button on the panel", [&] { w.Button1->update(); }, false, 1},
+        // Qt paints the two areas as two paint events of the window within one repaint.
+        {"picture area and a track bar together", [&] { w.update(w.Image1->geometry()); w.TrackBarBW->update(); }, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,16 +179,16 @@ TEST_F(MainWindow, EveryPaintOfTheWindowRunsOnePassBeforeThePictureIsDrawn) {
         const int64_t before = w.passCount();
         c.cause();
         for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();  // no paint asks for another one
+            QApplication::processEvents();  // a paint asks for no further one
         }
-        ASSERT_GE(log.windowPaints(), 1);
-        EXPECT_EQ(w.passCount() - before, log.windowPaints());
-        for (size_t i = 0; i < log.entries.size(); ++i) {
-            if (!log.entries[i].window) {
-                // Image1 is drawn after the window's pass of the same paint.
-                ASSERT_GT(i, 0u);
-                EXPECT_TRUE(log.entries[i - 1].window);
-                EXPECT_EQ(log.entries[i].passesBefore, log.entries[i - 1].passesBefore + 1);
+        EXPECT_EQ(w.passCount() - before, 1);
+        ASSERT_FALSE(log.entries.empty());
+        EXPECT_TRUE(log.entries.front().window) << "the window paints first";
+        EXPECT_EQ(log.count(false) > 0, c.picturePainted);
+        EXPECT_EQ(log.count(true), c.windowPaintEvents);
+        for (const auto& e : log.entries) {
+            if (!e.window) {
+                EXPECT_EQ(e.passesBefore, before + 1) << "Image1 drawn after this paint's pass";
             }
         }
     }
@@ -185,15 +197,27 @@ TEST_F(MainWindow, EveryPaintOfTheWindowRunsOnePassBeforeThePictureIsDrawn) {
 TEST_F(MainWindow, AHandlersPassIsShownByOneRepaintThatRunsOneMorePass) {
     TForm1 w(iniPath());
     showExposed(w);
-    PaintLog log(w);
-    const int64_t before = w.passCount();
-    w.CornerButtonRedraw->click();
-    EXPECT_EQ(w.passCount() - before, 1);
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+    };
+    const Case cases[] = {
+        {"redraw", [&] { w.CornerButtonRedraw->click(); }},
+        {"track bar moved (the thumb repaints too)", [&] { w.TrackBarBW->setValue(40.5f); }},
+        {"check box", [&] { w.CheckBoxWB->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintLog log(w);
+        const int64_t before = w.passCount();
+        c.action();
+        EXPECT_EQ(w.passCount() - before, 1);
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(w.passCount() - before, 2);
+        EXPECT_GE(log.count(false), 1) << "the new picture reached the screen";
     }
-    EXPECT_GE(log.windowPaints(), 1);
-    EXPECT_EQ(w.passCount() - before, 1 + log.windowPaints());
 }
 
 TEST_F(MainWindow, PictureIsScaledByOneFactorAndCentred) {
