@@ -6,7 +6,6 @@
 #include <QStyleOptionSlider>
 #include <QStylePainter>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +22,8 @@ QStyleOptionSlider sliderOption(const QWidget& w, double fraction, bool down) {
     opt.orientation = Qt::Horizontal;
     opt.minimum = 0;
     opt.maximum = kStyleSteps;
-    opt.sliderPosition = static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * kStyleSteps));
+    opt.sliderPosition =
+        static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * kStyleSteps));
     opt.sliderValue = opt.sliderPosition;
     opt.tickPosition = QSlider::NoTicks;
     opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
@@ -67,8 +67,10 @@ void TrackBar::setValue(float v) {
 
 TrackBar::Track TrackBar::track() const {
     const QStyleOptionSlider opt = sliderOption(*this, 0.0, false);
-    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
-    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
     const double thumb = handle.width();
     const double left = groove.left() + thumb / 2.0;
     const double span = std::max(1.0, groove.width() - thumb);
@@ -215,7 +217,8 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
     pressed_ = false;
     if (click) {
         emit clicked();

@@ -13,7 +13,7 @@ namespace ramelo {
 // leaves the mouse wheel to its parent, except while its thumb is being dragged.
 class TrackBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TrackBar(QWidget* parent = nullptr);
 
     float Min() const { return min_; }
@@ -29,10 +29,10 @@ public:
     // The widget x at which the thumb's centre stands for the value.
     double xOfValue(float v) const;
 
-signals:
+  signals:
     void Change();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -40,7 +40,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     QSize sizeHint() const override { return {126, 19}; }
 
-private:
+  private:
     struct Track {
         double left;   // x of the thumb's centre at Min
         double span;   // pixels from Min to Max
@@ -61,32 +61,32 @@ private:
 // raises nothing; clicking a checked button changes nothing.
 class RadioButton : public QRadioButton {
     Q_OBJECT
-public:
+  public:
     RadioButton(const QString& text, const QString& groupName, QWidget* parent);
 
     QString GroupName() const { return groupName_; }
     bool IsChecked() const { return isChecked(); }
     void setIsChecked(bool checked);
 
-signals:
+  signals:
     void Change();
 
-protected:
+  protected:
     void nextCheckState() override;
 
-private:
+  private:
     QString groupName_;
 };
 
 // A check box whose Change is raised each time IsChecked changes, by a click or the program.
 class CheckBox : public QCheckBox {
     Q_OBJECT
-public:
+  public:
     CheckBox(const QString& text, QWidget* parent);
     bool IsChecked() const { return isChecked(); }
     void setIsChecked(bool checked) { setChecked(checked); }
 
-signals:
+  signals:
     void Change();
 };
 
@@ -95,7 +95,7 @@ signals:
 // picture bitmap); a change of that image shows at the next paint. Clicked on a left click.
 class ImageView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ImageView(QWidget* parent);
 
     void setOwnImage(const QImage& image);
@@ -105,15 +105,15 @@ public:
     // Where the image is drawn for the current widget size (empty when there is nothing).
     QRectF targetRect() const;
 
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QImage own_;
     const QImage* source_ = nullptr;
     bool pressed_ = false;

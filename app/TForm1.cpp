@@ -7,7 +7,6 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 #include <QWindow>
-
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -31,8 +30,8 @@ constexpr int kCornerRadius = 11;
 
 int roundInt(long double x) {
     const int64_t r = Round(x);
-    return static_cast<int>(std::clamp<int64_t>(r, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // MaxNB - 5 without overflow for any MaxNB a settings file can hold.
@@ -91,7 +90,8 @@ TForm1::TForm1() : TForm1(settingsFilePath()) {}
 
 TForm1::TForm1(const QString& settingsPath, std::unique_ptr<RandomSource> random)
     : settingsPath_(settingsPath),
-      random_(random ? std::move(random) : std::make_unique<SeededRandom>(SeededRandom::clockSeed())),
+      random_(random ? std::move(random)
+                     : std::make_unique<SeededRandom>(SeededRandom::clockSeed())),
       canvas_(std::make_unique<PainterCanvas>()) {
     buildComponents();
     connectHandlers();
@@ -156,11 +156,16 @@ void TForm1::buildComponents() {
                            "RadioButtonLF2", 72, 3, 64, 19);
     RadioButtonFW = place(new RadioButton(QStringLiteral(u"花"), QStringLiteral("1"), Panel1),
                           "RadioButtonFW", 1, 23, 63, 19);
-    CheckBoxLFOn = place(new CheckBox(QStringLiteral(u"付ける"), Panel1), "CheckBoxLFOn", 73, 23, 65, 19);
-    CheckBoxBLV = place(new CheckBox(QStringLiteral(u"長さのゆらぎ"), Panel2), "CheckBoxBLV", 353, 56, 98, 19);
-    CheckBoxBWV = place(new CheckBox(QStringLiteral(u"広がりのゆらぎ"), Panel2), "CheckBoxBWV", 353, 76, 105, 19);
-    CheckBoxRD = place(new CheckBox(QStringLiteral(u"時々枝が折れる"), Panel2), "CheckBoxRD", 460, 56, 119, 19);
-    CheckBoxWB = place(new CheckBox(QStringLiteral(u"枝がくねる"), Panel2), "CheckBoxWB", 460, 76, 120, 19);
+    CheckBoxLFOn =
+        place(new CheckBox(QStringLiteral(u"付ける"), Panel1), "CheckBoxLFOn", 73, 23, 65, 19);
+    CheckBoxBLV = place(new CheckBox(QStringLiteral(u"長さのゆらぎ"), Panel2), "CheckBoxBLV", 353,
+                        56, 98, 19);
+    CheckBoxBWV = place(new CheckBox(QStringLiteral(u"広がりのゆらぎ"), Panel2), "CheckBoxBWV", 353,
+                        76, 105, 19);
+    CheckBoxRD = place(new CheckBox(QStringLiteral(u"時々枝が折れる"), Panel2), "CheckBoxRD", 460,
+                       56, 119, 19);
+    CheckBoxWB =
+        place(new CheckBox(QStringLiteral(u"枝がくねる"), Panel2), "CheckBoxWB", 460, 76, 120, 19);
     Panel3 = panel(Panel2, "Panel3", 356, 99, 232, 24);
     RadioButton2Div = place(new RadioButton(QStringLiteral(u"枝2本"), QStringLiteral("2"), Panel3),
                             "RadioButton2Div", 3, 3, 65, 19);
@@ -194,10 +199,11 @@ void TForm1::buildComponents() {
     Button3 = place(new QPushButton(QStringLiteral("C"), Panel2), "Button3", 664, 82, 28, 22);
     Button4 = place(new QPushButton(QStringLiteral("D"), Panel2), "Button4", 696, 82, 28, 22);
     Label8 = label(Panel2, "Label8", QStringLiteral(u"ユーザ設定："), 594, 114);
-    CornerButtonOption = place(new CornerButton(QStringLiteral(u"保存／読み込み"), kCornerRadius, Panel2),
-                               "CornerButtonOption", 602, 131, 120, 22);
-    for (QPushButton* b : {Button1, Button2, Button3, Button4,
-                           static_cast<QPushButton*>(CornerButtonOption)}) {
+    CornerButtonOption =
+        place(new CornerButton(QStringLiteral(u"保存／読み込み"), kCornerRadius, Panel2),
+              "CornerButtonOption", 602, 131, 120, 22);
+    for (QPushButton* b :
+         {Button1, Button2, Button3, Button4, static_cast<QPushButton*>(CornerButtonOption)}) {
         b->setFocusPolicy(Qt::NoFocus);
     }
 }
@@ -205,7 +211,8 @@ void TForm1::buildComponents() {
 void TForm1::connectHandlers() {
     // Every handler runs guarded: an exception shows an error box and the program goes on.
     auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-        connect(sender, signal, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
+        connect(sender, signal, this,
+                [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
     };
     bind(TrackBarTW, &TrackBar::Change, &TForm1::TrackBarTWChange);
     bind(TrackBarTL, &TrackBar::Change, &TForm1::TrackBarTLChange);
@@ -253,14 +260,30 @@ QSize TForm1::frameExtra() const {
     return {m.left() + m.right(), m.top() + m.bottom()};
 }
 
-int TForm1::Left() const { return x(); }
-int TForm1::Top() const { return y(); }
-int TForm1::Width() const { return width() + frameExtra().width(); }
-int TForm1::Height() const { return height() + frameExtra().height(); }
-void TForm1::setLeft(int v) { move(v, y()); }
-void TForm1::setTop(int v) { move(x(), v); }
-void TForm1::setWidth(int v) { resize(std::max(0, v - frameExtra().width()), height()); }
-void TForm1::setHeight(int v) { resize(width(), std::max(0, v - frameExtra().height())); }
+int TForm1::Left() const {
+    return x();
+}
+int TForm1::Top() const {
+    return y();
+}
+int TForm1::Width() const {
+    return width() + frameExtra().width();
+}
+int TForm1::Height() const {
+    return height() + frameExtra().height();
+}
+void TForm1::setLeft(int v) {
+    move(v, y());
+}
+void TForm1::setTop(int v) {
+    move(x(), v);
+}
+void TForm1::setWidth(int v) {
+    resize(std::max(0, v - frameExtra().width()), height());
+}
+void TForm1::setHeight(int v) {
+    resize(width(), std::max(0, v - frameExtra().height()));
+}
 
 void TForm1::adoptFrame() {
     // Until a window manager frames the window its outer size is its client size. Once the
@@ -271,7 +294,8 @@ void TForm1::adoptFrame() {
     const QSize outer = size();
     framed_ = true;
     const QSize extra = frameExtra();
-    resize(std::max(0, outer.width() - extra.width()), std::max(0, outer.height() - extra.height()));
+    resize(std::max(0, outer.width() - extra.width()),
+           std::max(0, outer.height() - extra.height()));
 }
 
 bool TForm1::event(QEvent* e) {
@@ -285,13 +309,13 @@ bool TForm1::event(QEvent* e) {
         return handled;
     }
     switch (e->type()) {
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::Resize:
-        adoptFrame();
-        break;
-    default:
-        break;
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            adoptFrame();
+            break;
+        default:
+            break;
     }
     const bool handled = QWidget::event(e);
     if (e->type() == QEvent::Show && !shownOnce_) {
@@ -346,7 +370,9 @@ void TForm1::FormResize() {
     }
 }
 
-void TForm1::FormPaint() { Ramelo1(); }
+void TForm1::FormPaint() {
+    Ramelo1();
+}
 
 void TForm1::FormClose() {
     const WindowPlacement placement{Left(), Top(), Width(), Height()};
@@ -472,11 +498,21 @@ void TForm1::trackBarChange(TrackBar* bar, QLineEdit* box, int32_t& field) {
     Ramelo1();
 }
 
-void TForm1::TrackBarTWChange() { trackBarChange(TrackBarTW, EditTW, P.TW); }
-void TForm1::TrackBarTLChange() { trackBarChange(TrackBarTL, EditTL, P.TL); }
-void TForm1::TrackBarBLChange() { trackBarChange(TrackBarBL, EditBL, P.BL); }
-void TForm1::TrackBarBWChange() { trackBarChange(TrackBarBW, EditBW, P.BW); }
-void TForm1::TrackBarCBLChange() { trackBarChange(TrackBarCBL, EditCBL, P.CBL); }
+void TForm1::TrackBarTWChange() {
+    trackBarChange(TrackBarTW, EditTW, P.TW);
+}
+void TForm1::TrackBarTLChange() {
+    trackBarChange(TrackBarTL, EditTL, P.TL);
+}
+void TForm1::TrackBarBLChange() {
+    trackBarChange(TrackBarBL, EditBL, P.BL);
+}
+void TForm1::TrackBarBWChange() {
+    trackBarChange(TrackBarBW, EditBW, P.BW);
+}
+void TForm1::TrackBarCBLChange() {
+    trackBarChange(TrackBarCBL, EditCBL, P.CBL);
+}
 
 void TForm1::TrackBarGRChange() {
     const long double v = TrackBarGR->Value();
@@ -485,11 +521,26 @@ void TForm1::TrackBarGRChange() {
     Ramelo1();
 }
 
-void TForm1::CheckBoxLFOnChange() { P.LFOn = CheckBoxLFOn->IsChecked(); Ramelo1(); }
-void TForm1::CheckBoxBLVChange() { P.BLVar = CheckBoxBLV->IsChecked(); Ramelo1(); }
-void TForm1::CheckBoxBWVChange() { P.BWVar = CheckBoxBWV->IsChecked(); Ramelo1(); }
-void TForm1::CheckBoxRDChange() { P.RandDiv = CheckBoxRD->IsChecked(); Ramelo1(); }
-void TForm1::CheckBoxWBChange() { P.WB = CheckBoxWB->IsChecked(); Ramelo1(); }
+void TForm1::CheckBoxLFOnChange() {
+    P.LFOn = CheckBoxLFOn->IsChecked();
+    Ramelo1();
+}
+void TForm1::CheckBoxBLVChange() {
+    P.BLVar = CheckBoxBLV->IsChecked();
+    Ramelo1();
+}
+void TForm1::CheckBoxBWVChange() {
+    P.BWVar = CheckBoxBWV->IsChecked();
+    Ramelo1();
+}
+void TForm1::CheckBoxRDChange() {
+    P.RandDiv = CheckBoxRD->IsChecked();
+    Ramelo1();
+}
+void TForm1::CheckBoxWBChange() {
+    P.WB = CheckBoxWB->IsChecked();
+    Ramelo1();
+}
 
 void TForm1::radioChange(RadioButton* button, int32_t& field, int32_t value) {
     if (button->IsChecked()) {
@@ -498,14 +549,30 @@ void TForm1::radioChange(RadioButton* button, int32_t& field, int32_t value) {
     Ramelo1();
 }
 
-void TForm1::RadioButtonLFChange() { radioChange(RadioButtonLF, P.LT, 1); }
-void TForm1::RadioButtonFWChange() { radioChange(RadioButtonFW, P.LT, 2); }
-void TForm1::RadioButtonLF2Change() { radioChange(RadioButtonLF2, P.LT, 3); }
-void TForm1::RadioButtonLRChange() { radioChange(RadioButtonLR, P.ND, 1); }
-void TForm1::RadioButton2DivChange() { radioChange(RadioButton2Div, P.ND, 2); }
-void TForm1::RadioButtonUpChange() { radioChange(RadioButtonUp, P.BDir, 1); }
-void TForm1::RadioButtonDownChange() { radioChange(RadioButtonDown, P.BDir, 2); }
-void TForm1::RadioButtonNormChange() { radioChange(RadioButtonNorm, P.BDir, 0); }
+void TForm1::RadioButtonLFChange() {
+    radioChange(RadioButtonLF, P.LT, 1);
+}
+void TForm1::RadioButtonFWChange() {
+    radioChange(RadioButtonFW, P.LT, 2);
+}
+void TForm1::RadioButtonLF2Change() {
+    radioChange(RadioButtonLF2, P.LT, 3);
+}
+void TForm1::RadioButtonLRChange() {
+    radioChange(RadioButtonLR, P.ND, 1);
+}
+void TForm1::RadioButton2DivChange() {
+    radioChange(RadioButton2Div, P.ND, 2);
+}
+void TForm1::RadioButtonUpChange() {
+    radioChange(RadioButtonUp, P.BDir, 1);
+}
+void TForm1::RadioButtonDownChange() {
+    radioChange(RadioButtonDown, P.BDir, 2);
+}
+void TForm1::RadioButtonNormChange() {
+    radioChange(RadioButtonNorm, P.BDir, 0);
+}
 
 void TForm1::RadioButton3DivChange() {
     if (RadioButton3Div->IsChecked()) {
@@ -535,7 +602,9 @@ void TForm1::CornerButtonBackClick() {
     Ramelo1();
 }
 
-void TForm1::CornerButtonRedrawClick() { Ramelo1(); }
+void TForm1::CornerButtonRedrawClick() {
+    Ramelo1();
+}
 
 void TForm1::FormMouseWheel(int wheelDelta) {
     if (wheelDelta > 0) {
@@ -551,13 +620,25 @@ void TForm1::preset(int index) {
     Ramelo1();
 }
 
-void TForm1::Button1Click() { preset(0); }
-void TForm1::Button2Click() { preset(1); }
-void TForm1::Button3Click() { preset(2); }
-void TForm1::Button4Click() { preset(3); }
+void TForm1::Button1Click() {
+    preset(0);
+}
+void TForm1::Button2Click() {
+    preset(1);
+}
+void TForm1::Button3Click() {
+    preset(2);
+}
+void TForm1::Button4Click() {
+    preset(3);
+}
 
-void TForm1::CornerButtonOptionClick() { showFavouritesDialog(*this); }
+void TForm1::CornerButtonOptionClick() {
+    showFavouritesDialog(*this);
+}
 
-void TForm1::Image2Click() { showAboutBox(this); }
+void TForm1::Image2Click() {
+    showAboutBox(this);
+}
 
 }  // namespace ramelo

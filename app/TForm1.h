@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
-
 #include <cstdint>
 #include <memory>
 
@@ -25,7 +24,7 @@ namespace ramelo {
 // Width/Height/Left/Top are the outer frame's; ClientWidth/ClientHeight the inside.
 class TForm1 : public QWidget, public MainWindowLink {
     Q_OBJECT
-public:
+  public:
     // Builds every component with its design values, then runs FormCreate (settings load,
     // layout, picture bitmap, SetController, first pass) and the first resize layout.
     explicit TForm1(const QString& settingsPath, std::unique_ptr<RandomSource> random = nullptr);
@@ -152,7 +151,7 @@ public:
     // The one live set of tree parameters.
     TreeParams P;
 
-protected:
+  protected:
     // The frame around the client area as the window system reports it (zero until a window
     // manager has framed the window, and always zero without one).
     virtual QMargins frameMargins() const;
@@ -163,7 +162,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
     void buildComponents();
     void connectHandlers();
     void trackBarChange(TrackBar* bar, QLineEdit* box, int32_t& field);
@@ -181,7 +180,7 @@ private:
     bool inPaint_ = false;
     bool inRepaintCycle_ = false;  // the window is handling one update request
     bool passInCycle_ = false;     // this cycle's pass has run
-    bool framed_ = false;       // the window manager's frame has been taken into the sizes
+    bool framed_ = false;          // the window manager's frame has been taken into the sizes
     bool shownOnce_ = false;
 };
 

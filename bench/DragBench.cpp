@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QWindow>
-
 #include <memory>
 
 #include "TForm1.h"

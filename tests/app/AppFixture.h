@@ -3,6 +3,7 @@
 // records what was shown, a window with a simulated window-manager frame, and a temporary
 // folder for the settings file.
 
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest/QTest>
-#include <QtTest/qtestspontaneevent.h>
-
 #include <stdexcept>
 #include <vector>
 
@@ -23,7 +22,7 @@
 namespace ramelo::test {
 
 class RecordingUi : public UiSeam {
-public:
+  public:
     void information(QWidget*, const QString& text) override {
         infos.push_back(text);
         if (throwOnInformation) {
@@ -48,17 +47,17 @@ public:
 // A window manager's frame of 8 pixels at the sides and the bottom and a 31-pixel title bar:
 // the outer size is the client size plus 16 x 39, as soon as the window is shown.
 class FramedForm : public TForm1 {
-public:
+  public:
     using TForm1::TForm1;
 
-protected:
+  protected:
     QMargins frameMargins() const override {
         return isVisible() ? QMargins(8, 31, 8, 8) : QMargins();
     }
 };
 
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     QString iniPath() const { return dir_.filePath(QStringLiteral("RAMELO1.ini")); }
 
     void writeIni(const QByteArray& text) const {

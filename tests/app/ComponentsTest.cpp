@@ -17,8 +17,8 @@ TEST(TrackBarTest, AssignmentClampsAndRaisesChangeOnlyOnARealChange) {
         int changes;
     };
     const Case cases[] = {
-        {75, 75, 1},      {75, 75, 0},     {75.25f, 75.25f, 1}, {500, 150, 1}, {151, 150, 0},
-        {-3, 10, 1},      {10, 10, 0},     {std::nanf(""), 10, 0},
+        {75, 75, 1},   {75, 75, 0}, {75.25f, 75.25f, 1}, {500, 150, 1},
+        {151, 150, 0}, {-3, 10, 1}, {10, 10, 0},         {std::nanf(""), 10, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assigned);
@@ -57,7 +57,8 @@ TEST(TrackBarTest, ThumbFollowsTheMouseWithoutSnapping) {
     QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(500, 9));
     EXPECT_FALSE(bar->isDragging());
     // A press beside the thumb brings the thumb there.
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(static_cast<int>(bar->xOfValue(700)), 9));
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(static_cast<int>(bar->xOfValue(700)), 9));
     EXPECT_NEAR(bar->Value(), 700, 1000.0 / 50);
 }
 
@@ -70,14 +71,16 @@ TEST(RadioGroupTest, ExclusionIsByGroupNameAcrossTheWindow) {
     auto* other = new RadioButton(QStringLiteral("o"), QStringLiteral("h"), left);
     std::vector<std::pair<QString, bool>> order;
     for (RadioButton* r : {a, b, other}) {
-        QObject::connect(r, &RadioButton::Change, [&, r] { order.emplace_back(r->text(), r->isChecked()); });
+        QObject::connect(r, &RadioButton::Change,
+                         [&, r] { order.emplace_back(r->text(), r->isChecked()); });
     }
     window.show();
     a->setIsChecked(true);
     other->setIsChecked(true);
     order.clear();
     QTest::mouseClick(b, Qt::LeftButton);
-    const std::vector<std::pair<QString, bool>> expected{{QStringLiteral("a"), false}, {QStringLiteral("b"), true}};
+    const std::vector<std::pair<QString, bool>> expected{{QStringLiteral("a"), false},
+                                                         {QStringLiteral("b"), true}};
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(other->isChecked());
     order.clear();

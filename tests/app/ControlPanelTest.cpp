@@ -1,7 +1,6 @@
 // The control panel: SetController, the change handlers, grow and reduce, presets, about box.
 #include <QLocale>
 #include <QtTest/QTest>
-
 #include <string>
 
 #include "AppFixture.h"
@@ -31,11 +30,18 @@ TEST_F(ControlPanel, PassesRunByEachAction) {
     const Case cases[] = {
         {"track bar moved", [&] { w.TrackBarTL->setValue(200.25f); }, 1},
         {"track bar set to its own value", [&] { w.TrackBarTL->setValue(200.25f); }, 0},
-        {"track bar pushed past its bound onto it", [&] { w.TrackBarTW->setValue(60); w.TrackBarTW->setValue(99); }, 1},
+        {"track bar pushed past its bound onto it",
+         [&] {
+             w.TrackBarTW->setValue(60);
+             w.TrackBarTW->setValue(99);
+         },
+         1},
         {"check box clicked", [&] { QTest::mouseClick(w.CheckBoxWB, Qt::LeftButton); }, 1},
         {"check box set to its state", [&] { w.CheckBoxWB->setIsChecked(true); }, 0},
-        {"radio click moving the check", [&] { QTest::mouseClick(w.RadioButtonUp, Qt::LeftButton); }, 2},
-        {"radio click on the checked one", [&] { QTest::mouseClick(w.RadioButtonUp, Qt::LeftButton); }, 0},
+        {"radio click moving the check",
+         [&] { QTest::mouseClick(w.RadioButtonUp, Qt::LeftButton); }, 2},
+        {"radio click on the checked one",
+         [&] { QTest::mouseClick(w.RadioButtonUp, Qt::LeftButton); }, 0},
         {"grow", [&] { w.CornerButtonDraw->click(); }, 1},
         {"reduce", [&] { w.CornerButtonBack->click(); }, 1},
         {"redraw", [&] { w.CornerButtonRedraw->click(); }, 1},
@@ -64,10 +70,14 @@ TEST_F(ControlPanel, TrackBarsStoreRoundedValuesTiesToEven) {
         int32_t stored;
     };
     const Case cases[] = {
-        {w.TrackBarTW, w.EditTW, &w.P.TW, 20.5f, 20},   {w.TrackBarTW, w.EditTW, &w.P.TW, 21.5f, 22},
-        {w.TrackBarTW, w.EditTW, &w.P.TW, 30.49f, 30},  {w.TrackBarTL, w.EditTL, &w.P.TL, 3.0f, 3},
-        {w.TrackBarBL, w.EditBL, &w.P.BL, 148.5f, 148}, {w.TrackBarBW, w.EditBW, &w.P.BW, 150.0f, 150},
-        {w.TrackBarCBL, w.EditCBL, &w.P.CBL, 10.5f, 10}, {w.TrackBarCBL, w.EditCBL, &w.P.CBL, 299.5f, 300},
+        {w.TrackBarTW, w.EditTW, &w.P.TW, 20.5f, 20},
+        {w.TrackBarTW, w.EditTW, &w.P.TW, 21.5f, 22},
+        {w.TrackBarTW, w.EditTW, &w.P.TW, 30.49f, 30},
+        {w.TrackBarTL, w.EditTL, &w.P.TL, 3.0f, 3},
+        {w.TrackBarBL, w.EditBL, &w.P.BL, 148.5f, 148},
+        {w.TrackBarBW, w.EditBW, &w.P.BW, 150.0f, 150},
+        {w.TrackBarCBL, w.EditCBL, &w.P.CBL, 10.5f, 10},
+        {w.TrackBarCBL, w.EditCBL, &w.P.CBL, 299.5f, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -152,8 +162,8 @@ TEST_F(ControlPanel, GrowStopsAtTheLimitAndDropsToIt) {
         int32_t maxNB, nd, nbBefore, nbAfter;
     };
     const Case cases[] = {
-        {12, 2, 11, 12}, {12, 2, 12, 12}, {12, 1, 12, 12}, {12, 3, 6, 7}, {12, 3, 7, 7},
-        {12, 3, 11, 7},  {10, 2, 12, 10}, {4, 3, 0, -1},
+        {12, 2, 11, 12}, {12, 2, 12, 12}, {12, 1, 12, 12}, {12, 3, 6, 7},
+        {12, 3, 7, 7},   {12, 3, 11, 7},  {10, 2, 12, 10}, {4, 3, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.maxNB << " " << c.nd << " " << c.nbBefore);
@@ -190,7 +200,8 @@ TEST_F(ControlPanel, PresetsSetEveryShapeValueAndNothingElse) {
         QPushButton* button;
         int index;
     };
-    for (const Case& c : {Case{w.Button1, 0}, Case{w.Button2, 1}, Case{w.Button3, 2}, Case{w.Button4, 3}}) {
+    for (const Case& c :
+         {Case{w.Button1, 0}, Case{w.Button2, 1}, Case{w.Button3, 2}, Case{w.Button4, 3}}) {
         SCOPED_TRACE(c.index);
         w.P.NB = 0;
         c.button->click();
@@ -270,8 +281,9 @@ TEST_F(ControlPanel, SetControllerClampsOnlyWhenTheControlChanges) {
 }
 
 TEST_F(ControlPanel, OutOfRangeStoredValuesAtStartUp) {
-    writeIni("[Ramelo]\r\nTreeWidth=100\r\nGRate=1.6\r\n"
-             "[Option]\r\nNumberOfDivision=5\r\nBranchDirection=9\r\nTypeOfLeaf=0\r\n");
+    writeIni(
+        "[Ramelo]\r\nTreeWidth=100\r\nGRate=1.6\r\n"
+        "[Option]\r\nNumberOfDivision=5\r\nBranchDirection=9\r\nTypeOfLeaf=0\r\n");
     TForm1 w(iniPath());
     EXPECT_EQ(w.P.TW, 60);
     EXPECT_EQ(w.EditTW->text(), QStringLiteral("60"));
@@ -328,13 +340,20 @@ TEST_F(ControlPanel, CheckBoxesAndRadioButtonsStoreTheirValues) {
         int expected;
     };
     const Click clicks[] = {
-        {w.CheckBoxLFOn, [&] { return int{w.P.LFOn}; }, 1},   {w.CheckBoxLFOn, [&] { return int{w.P.LFOn}; }, 0},
-        {w.CheckBoxBLV, [&] { return int{w.P.BLVar}; }, 0},   {w.CheckBoxBWV, [&] { return int{w.P.BWVar}; }, 0},
-        {w.CheckBoxRD, [&] { return int{w.P.RandDiv}; }, 1},  {w.CheckBoxWB, [&] { return int{w.P.WB}; }, 1},
-        {w.RadioButtonFW, [&] { return w.P.LT; }, 2},         {w.RadioButtonLF2, [&] { return w.P.LT; }, 3},
-        {w.RadioButtonLF, [&] { return w.P.LT; }, 1},         {w.RadioButtonLR, [&] { return w.P.ND; }, 1},
-        {w.RadioButton2Div, [&] { return w.P.ND; }, 2},       {w.RadioButtonUp, [&] { return w.P.BDir; }, 1},
-        {w.RadioButtonDown, [&] { return w.P.BDir; }, 2},     {w.RadioButtonNorm, [&] { return w.P.BDir; }, 0},
+        {w.CheckBoxLFOn, [&] { return int{w.P.LFOn}; }, 1},
+        {w.CheckBoxLFOn, [&] { return int{w.P.LFOn}; }, 0},
+        {w.CheckBoxBLV, [&] { return int{w.P.BLVar}; }, 0},
+        {w.CheckBoxBWV, [&] { return int{w.P.BWVar}; }, 0},
+        {w.CheckBoxRD, [&] { return int{w.P.RandDiv}; }, 1},
+        {w.CheckBoxWB, [&] { return int{w.P.WB}; }, 1},
+        {w.RadioButtonFW, [&] { return w.P.LT; }, 2},
+        {w.RadioButtonLF2, [&] { return w.P.LT; }, 3},
+        {w.RadioButtonLF, [&] { return w.P.LT; }, 1},
+        {w.RadioButtonLR, [&] { return w.P.ND; }, 1},
+        {w.RadioButton2Div, [&] { return w.P.ND; }, 2},
+        {w.RadioButtonUp, [&] { return w.P.BDir; }, 1},
+        {w.RadioButtonDown, [&] { return w.P.BDir; }, 2},
+        {w.RadioButtonNorm, [&] { return w.P.BDir; }, 0},
     };
     for (const Click& c : clicks) {
         SCOPED_TRACE(c.control->objectName().toStdString());
@@ -350,7 +369,9 @@ TEST_F(ControlPanel, AboutBoxAndFavouritesGoThroughTheSeam) {
     const QString text = ui_.infos[0];
     const qsizetype crlf = text.indexOf(QStringLiteral("\r\n"));
     ASSERT_GT(crlf, 0);
-    EXPECT_EQ(text.left(crlf), QStringLiteral(u"\u3000\u3000\u3000木を描くソフト Ramelo for Windows\u3000\u3000\u3000"));
+    EXPECT_EQ(
+        text.left(crlf),
+        QStringLiteral(u"\u3000\u3000\u3000木を描くソフト Ramelo for Windows\u3000\u3000\u3000"));
     EXPECT_FALSE(text.mid(crlf + 2).trimmed().isEmpty());
     EXPECT_FALSE(text.mid(crlf + 2).contains(QLatin1Char('\n')));
 

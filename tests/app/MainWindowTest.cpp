@@ -53,9 +53,9 @@ TEST_F(MainWindow, ResizeLayoutFollowsClientSizeWithTiesToEven) {
         QSize picture;
     };
     const Case cases[] = {
-        {784, 561, {24, 396}, {784, 392}},   // Round(23.5) = 24
-        {786, 561, {24, 396}, {786, 392}},   // Round(24.5) = 24
-        {788, 561, {26, 396}, {788, 392}},   // Round(25.5) = 26
+        {784, 561, {24, 396}, {784, 392}},  // Round(23.5) = 24
+        {786, 561, {24, 396}, {786, 392}},  // Round(24.5) = 24
+        {788, 561, {26, 396}, {788, 392}},  // Round(25.5) = 26
         {1001, 700, {132, 535}, {1001, 531}},
     };
     FramedForm w(iniPath());
@@ -121,7 +121,7 @@ TEST_F(MainWindow, BitmapTakesTheOuterSizeAtTheNextPaint) {
 
 // Records the paint events of the window and of Image1, with the pass count each one saw.
 class PaintLog : public QObject {
-public:
+  public:
     PaintLog(TForm1& w) : w_(w) {
         w.installEventFilter(this);
         w.Image1->installEventFilter(this);
@@ -136,7 +136,7 @@ public:
                                               [window](auto& e) { return e.window == window; }));
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Paint) {
             entries.push_back({o == &w_, w_.passCount()});
@@ -144,7 +144,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     TForm1& w_;
 };
 
@@ -171,7 +171,12 @@ TEST_F(MainWindow, EveryRepaintOfTheWindowRunsOnePassBeforeThePictureIsDrawn) {
         {"update of the picture area alone", [&] { w.Image1->update(); }, true, 1},
         {"update of a button on the panel", [&] { w.Button1->update(); }, false, 1},
         // Qt paints the two areas as two paint events of the window within one repaint.
-        {"picture area and a track bar together", [&] { w.update(w.Image1->geometry()); w.TrackBarBW->update(); }, true, 2},
+        {"picture area and a track bar together",
+         [&] {
+             w.update(w.Image1->geometry());
+             w.TrackBarBW->update();
+         },
+         true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,7 +236,7 @@ TEST_F(MainWindow, PictureIsScaledByOneFactorAndCentred) {
     const Case cases[] = {
         {{796, 402}, {0, 0, 796, 402}},
         {{1592, 500}, {(1592 - 990.05) / 2, 0, 990.05, 500}},  // height decides
-        {{398, 402}, {0, (402 - 201) / 2.0, 398, 201}},         // width decides, smaller
+        {{398, 402}, {0, (402 - 201) / 2.0, 398, 201}},        // width decides, smaller
     };
     for (const Case& c : cases) {
         w.Image1->resize(c.area);
@@ -247,9 +252,9 @@ TEST_F(MainWindow, PictureIsScaledByOneFactorAndCentred) {
 TEST_F(MainWindow, WheelOverAnyControlStepsTheLevelsOncePerEvent) {
     TForm1 w(iniPath());
     w.show();
-    QWidget* targets[] = {&w, w.Image1, w.Image2, w.Panel2, w.Panel1, w.TrackBarTW, w.TrackBarGR,
-                          w.CheckBoxBLV, w.RadioButtonLF, w.EditTW, w.EditNB, w.Button1,
-                          w.CornerButtonDraw, w.Label1};
+    QWidget* targets[] = {&w,           w.Image1,     w.Image2,           w.Panel2,        w.Panel1,
+                          w.TrackBarTW, w.TrackBarGR, w.CheckBoxBLV,      w.RadioButtonLF, w.EditTW,
+                          w.EditNB,     w.Button1,    w.CornerButtonDraw, w.Label1};
     for (QWidget* t : targets) {
         SCOPED_TRACE(t->objectName().toStdString());
         w.P.NB = 5;
@@ -317,7 +322,8 @@ TEST_F(MainWindow, ARefusedSaveIsReportedAndTheWindowClosesAnyway) {
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isVisible());
     ASSERT_EQ(ui_.errors.size(), 1u);
-    EXPECT_TRUE(ui_.errors[0].contains(QStringLiteral("RAMELO1.ini"))) << ui_.errors[0].toStdString();
+    EXPECT_TRUE(ui_.errors[0].contains(QStringLiteral("RAMELO1.ini")))
+        << ui_.errors[0].toStdString();
 }
 
 TEST_F(MainWindow, AnExceptionInAHandlerShowsAnErrorAndTheProgramGoesOn) {
@@ -374,30 +380,84 @@ TEST_F(MainWindow, ComponentsHaveTheirDesignValues) {
         {"RadioButtonLF2", "ramelo::RadioButton", "Panel1", {72, 3, 64, 19}, u"紅葉"_s, "1", yes},
         {"RadioButtonFW", "ramelo::RadioButton", "Panel1", {1, 23, 63, 19}, u"花"_s, "1", yes},
         {"CheckBoxLFOn", "ramelo::CheckBox", "Panel1", {73, 23, 65, 19}, u"付ける"_s, "", yes},
-        {"CheckBoxBLV", "ramelo::CheckBox", "Panel2", {353, 56, 98, 19}, u"長さのゆらぎ"_s, "", yes},
-        {"CheckBoxBWV", "ramelo::CheckBox", "Panel2", {353, 76, 105, 19}, u"広がりのゆらぎ"_s, "", yes},
-        {"CheckBoxRD", "ramelo::CheckBox", "Panel2", {460, 56, 119, 19}, u"時々枝が折れる"_s, "", yes},
+        {"CheckBoxBLV",
+         "ramelo::CheckBox",
+         "Panel2",
+         {353, 56, 98, 19},
+         u"長さのゆらぎ"_s,
+         "",
+         yes},
+        {"CheckBoxBWV",
+         "ramelo::CheckBox",
+         "Panel2",
+         {353, 76, 105, 19},
+         u"広がりのゆらぎ"_s,
+         "",
+         yes},
+        {"CheckBoxRD",
+         "ramelo::CheckBox",
+         "Panel2",
+         {460, 56, 119, 19},
+         u"時々枝が折れる"_s,
+         "",
+         yes},
         {"CheckBoxWB", "ramelo::CheckBox", "Panel2", {460, 76, 120, 19}, u"枝がくねる"_s, "", yes},
         {"Panel3", "QFrame", "Panel2", {356, 99, 232, 24}, "", "", no},
         {"RadioButton2Div", "ramelo::RadioButton", "Panel3", {3, 3, 65, 19}, u"枝2本"_s, "2", yes},
         {"RadioButton3Div", "ramelo::RadioButton", "Panel3", {72, 3, 65, 19}, u"枝3本"_s, "2", yes},
-        {"RadioButtonLR", "ramelo::RadioButton", "Panel3", {142, 3, 78, 19}, u"左右交互"_s, "2", yes},
+        {"RadioButtonLR",
+         "ramelo::RadioButton",
+         "Panel3",
+         {142, 3, 78, 19},
+         u"左右交互"_s,
+         "2",
+         yes},
         {"Panel4", "QFrame", "Panel2", {356, 130, 232, 24}, "", "", no},
         {"RadioButtonUp", "ramelo::RadioButton", "Panel4", {3, 3, 81, 19}, u"枝上向き"_s, "3", yes},
-        {"RadioButtonDown", "ramelo::RadioButton", "Panel4", {86, 3, 70, 19}, u"下向き"_s, "3", yes},
+        {"RadioButtonDown",
+         "ramelo::RadioButton",
+         "Panel4",
+         {86, 3, 70, 19},
+         u"下向き"_s,
+         "3",
+         yes},
         {"RadioButtonNorm", "ramelo::RadioButton", "Panel4", {160, 3, 61, 19}, u"普通"_s, "3", yes},
         {"Image2", "ramelo::ImageView", "Panel2", {8, 8, 33, 33}, "", "", no},
         {"EditNB", "QLineEdit", "Panel2", {502, 17, 33, 22}, "", "", no},
-        {"CornerButtonDraw", "ramelo::CornerButton", "Panel2", {542, 5, 113, 24}, u"枝を増やす"_s, "", yes},
-        {"CornerButtonBack", "ramelo::CornerButton", "Panel2", {542, 32, 113, 24}, u"枝を減らす"_s, "", yes},
-        {"CornerButtonRedraw", "ramelo::CornerButton", "Panel2", {660, 18, 70, 22}, u"書き直す"_s, "", yes},
+        {"CornerButtonDraw",
+         "ramelo::CornerButton",
+         "Panel2",
+         {542, 5, 113, 24},
+         u"枝を増やす"_s,
+         "",
+         yes},
+        {"CornerButtonBack",
+         "ramelo::CornerButton",
+         "Panel2",
+         {542, 32, 113, 24},
+         u"枝を減らす"_s,
+         "",
+         yes},
+        {"CornerButtonRedraw",
+         "ramelo::CornerButton",
+         "Panel2",
+         {660, 18, 70, 22},
+         u"書き直す"_s,
+         "",
+         yes},
         {"Label7", "QLabel", "Panel2", {595, 65, 0, 0}, u"プリセット："_s, "", no},
         {"Button1", "QPushButton", "Panel2", {600, 82, 28, 22}, u"A"_s, "", no},
         {"Button2", "QPushButton", "Panel2", {632, 82, 28, 22}, u"B"_s, "", no},
         {"Button3", "QPushButton", "Panel2", {664, 82, 28, 22}, u"C"_s, "", no},
         {"Button4", "QPushButton", "Panel2", {696, 82, 28, 22}, u"D"_s, "", no},
         {"Label8", "QLabel", "Panel2", {594, 114, 0, 0}, u"ユーザ設定："_s, "", no},
-        {"CornerButtonOption", "ramelo::CornerButton", "Panel2", {602, 131, 120, 22}, u"保存／読み込み"_s, "", no},
+        {"CornerButtonOption",
+         "ramelo::CornerButton",
+         "Panel2",
+         {602, 131, 120, 22},
+         u"保存／読み込み"_s,
+         "",
+         no},
     };
     for (const Design& d : table) {
         SCOPED_TRACE(d.name);
@@ -448,9 +508,9 @@ TEST_F(MainWindow, ComponentsHaveTheirDesignValues) {
         TrackBar* bar;
         float min, max;
     };
-    for (const Range& r : {Range{w.TrackBarTW, 1, 60}, Range{w.TrackBarTL, 3, 400}, Range{w.TrackBarBL, 10, 150},
-                           Range{w.TrackBarBW, 1, 150}, Range{w.TrackBarGR, 500, 1500},
-                           Range{w.TrackBarCBL, 10, 300}}) {
+    for (const Range& r : {Range{w.TrackBarTW, 1, 60}, Range{w.TrackBarTL, 3, 400},
+                           Range{w.TrackBarBL, 10, 150}, Range{w.TrackBarBW, 1, 150},
+                           Range{w.TrackBarGR, 500, 1500}, Range{w.TrackBarCBL, 10, 300}}) {
         EXPECT_EQ(r.bar->Min(), r.min);
         EXPECT_EQ(r.bar->Max(), r.max);
     }

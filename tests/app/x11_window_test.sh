@@ -61,6 +61,9 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did 
 mkdir -p "$tmp/bin" "$tmp/home" "$tmp/run"
 chmod 700 "$tmp/run"
 cp "$exe" "$tmp/bin/ramelo"
+# In a sanitizer build: libxkbcommon-x11 calls strndup on a counted, unterminated string, which
+# strict_string_checks reports although strndup never reads past its bound.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
 (cd "$tmp" && HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_RUNTIME_DIR="$tmp/run" \
    QT_QPA_PLATFORM=xcb exec "$tmp/bin/ramelo" >"$tmp/app.log" 2>&1) &
 app_pid=$!
