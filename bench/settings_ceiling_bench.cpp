@@ -62,6 +62,7 @@ void registerAll() {
                                      std::to_string(c.nb) + (winding ? "/winding" : "/straight");
             benchmark::RegisterBenchmark(name.c_str(), BM_CeilingPass, c.nd, c.nb, winding)
                 ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
                 ->Iterations(3);
         }
     }
