@@ -73,6 +73,15 @@ void BM_Repaint(benchmark::State& state) {
 }
 BENCHMARK(BM_Repaint)->Name("BM_Repaint/presetA/1920x1080")->Unit(benchmark::kMillisecond);
 
+// The drawing pass alone, as a change handler runs it (its repaint request is left pending).
+void BM_Pass(benchmark::State& state) {
+    DragWindow d;
+    for (auto _ : state) {
+        d.w->Ramelo1();
+    }
+}
+BENCHMARK(BM_Pass)->Name("BM_Pass/presetA/1920x1080")->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
