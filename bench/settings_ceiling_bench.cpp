@@ -25,7 +25,7 @@ TreeParams worstTree(int32_t nd, int32_t nb, bool winding) {
     p.LT = 3;  // autumn leaves: a random colour pair at every tip
     p.BLVar = p.BWVar = true;
     p.WB = winding;
-    p.TW = 60;        // the widest trunk the panel allows
+    p.TW = 60;              // the widest trunk the panel allows
     p.DrawRange = 1000000;  // a hand-edited margin: no branch is culled
     return p;
 }
