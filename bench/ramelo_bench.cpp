@@ -128,10 +128,14 @@ void registerAll() {
     for (const char* name : {"worst2way", "worst3way"}) {
         const Case* c = &findCase(name);
         const std::pair<const char*, raster::Rasterizer::Options> variants[] = {
-            {"noBands", {false, true, true}},
-            {"noOwnLines", {true, false, true}},
-            {"noSprites", {true, true, false}},
-            {"none", {false, false, false}},
+            // {bands, lines, sprites, clearAside, adaptive}
+            {"noBands", {false, true, true, true, true}},
+            {"noOwnLines", {true, false, true, true, true}},
+            {"noSprites", {true, true, false, true, true}},
+            {"noClearAside", {true, true, true, false, true}},
+            {"threadsAlways", {true, true, true, true, false}},
+            {"serial", {false, true, true, false, true}},
+            {"none", {false, false, false, false, true}},
         };
         for (const auto& [vname, opts] : variants) {
             const std::string n = std::string("BM_Variant/") + vname + "/" + c->name + "/1920x1080";

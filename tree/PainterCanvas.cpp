@@ -31,8 +31,8 @@ void PainterCanvas::reset(int width, int height) {
         // The clearing is done with the drawing (band by band), at the latest by image();
         // a large picture of the fast method is cleared at once on a second thread.
         clearPending_ = !image_.isNull();
-        if (clearPending_ && method_ == raster::Method::Fast &&
-            static_cast<qint64>(width) * height >= (1 << 18)) {
+        if (clearPending_ && method_ == raster::Method::Fast && raster_.options().clearAside &&
+            raster_.secondThread() && static_cast<qint64>(width) * height >= (1 << 18)) {
             const uint32_t clear = qPremultiply(background_);
             uchar* bits = image_.bits();
             const qsizetype bytes = image_.sizeInBytes();

@@ -13,6 +13,8 @@ namespace ramelo {
 // The real canvas: antialiased QPainter strokes on a QImage (the picture bitmap).
 // Operations are collected and put into the image as one batch when the pass finishes
 // (finish(), or at the latest when image() is read); the picture is the same either way.
+// Whoever keeps a pointer to the image reads it after finish() (drawTree() ends with it):
+// between reset() and finish() the picture may still be being cleared on a second thread.
 class PainterCanvas final : public Canvas {
   public:
     PainterCanvas();

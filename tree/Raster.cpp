@@ -3,7 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -489,6 +492,17 @@ inline uint32_t byteMul(uint32_t x, uint32_t a) {
     return x | t;
 }
 
+// floor and ceil into int without a library call, for values well inside the int range (the
+// fast method only sees coordinates within kSafeCoord).
+inline int ifloor(double v) {
+    const int i = static_cast<int>(v);
+    return i - (v < i ? 1 : 0);
+}
+inline int iceil(double v) {
+    const int i = static_cast<int>(v);
+    return i + (v > i ? 1 : 0);
+}
+
 // Source-over of a premultiplied image at (ix, iy) of the picture into the band view that
 // holds picture rows top .. top + view.height() - 1.
 void blit(QImage& view, int top, const QImage& sprite, int ix, int iy) {
@@ -530,17 +544,15 @@ void blit(QImage& view, int top, const QImage& sprite, int ix, int iy) {
     }
 }
 
-// The x interval where lo < m x + c < hi, intersected into [x0, x1].
-inline void limit(double m, double c, double lo, double hi, double& x0, double& x1) {
-    if (m == 0) {
-        if (!(c > lo && c < hi)) x1 = x0 - 1;  // empty
-        return;
-    }
-    double a = (lo - c) / m;
-    double b = (hi - c) / m;
+// Narrows [x0, x1] to where lo < m x + c < hi (with inv = 1 / m); false when nothing is left.
+inline bool limit(double m, double inv, double c, double lo, double hi, double& x0, double& x1) {
+    if (m == 0) return c > lo && c < hi;
+    double a = (lo - c) * inv;
+    double b = (hi - c) * inv;
     if (a > b) std::swap(a, b);
     x0 = std::max(x0, a);
     x1 = std::min(x1, b);
+    return x0 <= x1;
 }
 
 // A round-capped stroke of half-width r along a-b into the band view (picture rows top ..).
@@ -554,10 +566,13 @@ void capsule(QImage& view, int top, double ax, double ay, double bx, double by, 
     const double len2 = dx * dx + dy * dy;
     const double len = std::sqrt(len2);
     const double inv2 = len2 > 0 ? 1.0 / len2 : 0.0;
+    const double mPerp = len > 0 ? dy / len : 0.0;  // slopes in x of the distance across
+    const double mProj = dx * inv2;                 // and of the place along the segment
+    const double invPerp = mPerp != 0 ? 1.0 / mPerp : 0.0;
+    const double invProj = mProj != 0 ? 1.0 / mProj : 0.0;
     const int W = view.width();
-    const int y0 = std::max(top, static_cast<int>(std::floor(std::min(ay, by) - R)));
-    const int y1 =
-        std::min(top + view.height() - 1, static_cast<int>(std::ceil(std::max(ay, by) + R)));
+    const int y0 = std::max(top, ifloor((std::min(ay, by) - R)));
+    const int y1 = std::min(top + view.height() - 1, iceil((std::max(ay, by) + R)));
     const double inner = R > 1 ? (R - 1) * (R - 1) : -1.0;
     const double R2 = R * R;
     const bool opaque = (premul >> 24) == 255;
@@ -581,16 +596,17 @@ void capsule(QImage& view, int top, double ax, double ay, double bx, double by, 
             double x0 = -std::numeric_limits<double>::infinity();
             double x1 = -x0;
             // |perpendicular distance| < R and 0 <= projection <= 1
-            limit(dy / len, -(ax * dy / len) - (yc - ay) * dx / len, -R, R, x0, x1);
-            limit(dx * inv2, -(ax * dx * inv2) + (yc - ay) * dy * inv2, 0.0, 1.0, x0, x1);
-            if (x0 <= x1) {
+            if (limit(mPerp, invPerp, -(ax * mPerp) - (yc - ay) * dx / len, -R, R, x0, x1) &&
+                limit(mProj, invProj, -(ax * mProj) + (yc - ay) * dy * inv2, 0.0, 1.0, x0, x1)) {
                 lo = std::min(lo, x0);
                 hi = std::max(hi, x1);
             }
         }
+        lo = std::max(lo, -1.0);
+        hi = std::min(hi, W + 1.0);
         if (!(lo <= hi)) continue;
-        const int xs = std::max(0, static_cast<int>(std::floor(lo - 0.5)));
-        const int xe = std::min(W - 1, static_cast<int>(std::ceil(hi - 0.5)));
+        const int xs = std::max(0, ifloor((lo - 0.5)));
+        const int xe = std::min(W - 1, iceil((hi - 0.5)));
         auto* row = reinterpret_cast<uint32_t*>(bits + (y - top) * bpl);
         const double ry = yc - ay;
         for (int x = xs; x <= xe; ++x) {
@@ -659,8 +675,8 @@ void thinLine(QImage& view, int top, const QSize& pic, double ax, double ay, dou
     const double hi = std::max(a0, b0) + 0.5;
     const int W = view.width();
     const int rowsEnd = top + view.height();
-    int first = static_cast<int>(std::floor(lo));
-    int last = static_cast<int>(std::ceil(hi)) - 1;
+    int first = ifloor((lo));
+    int last = iceil((hi)) - 1;
     const int limit = steep ? rowsEnd - 1 : W - 1;
     first = std::max(first, steep ? top - 1 : -1);
     last = std::min(last, limit + 1);
@@ -668,7 +684,7 @@ void thinLine(QImage& view, int top, const QSize& pic, double ax, double ay, dou
     // past the lower end's pixel boundary: at c + 1 when that end's fraction is below one
     // half, at c otherwise.
     const double start = std::min(a0, b0);
-    const double shift = std::floor(start) - std::floor(start - 0.5);
+    const double shift = ifloor(start) - ifloor(start - 0.5);
     uchar* bits = view.bits();
     const qsizetype bpl = view.bytesPerLine();
     auto plot = [&](int major, int minor, uint32_t a) {
@@ -699,7 +715,9 @@ void thinLine(QImage& view, int top, const QSize& pic, double ax, double ay, dou
 
 struct Rasterizer::Impl {
     Options options;
-    std::unordered_map<SpriteKey, QImage, SpriteKeyHash> sprites;
+    std::unordered_map<SpriteKey, QImage, SpriteKeyHash> sprites;  // nodes stay put
+    SpriteKey lastKey{};
+    const QImage* lastSprite = nullptr;
     std::vector<QPen> pens;
     std::vector<Item> items;
 
@@ -710,13 +728,22 @@ struct Rasterizer::Impl {
         double extent = key.kind == 1 ? 0.0 : std::max(key.rx, key.ry);
         if (key.kind != 0) extent = std::max(extent, std::max(key.rx2, key.ry2) + key.width / 2);
         extent += 1.0;
-        ix = static_cast<int>(std::floor(cx - extent));
-        iy = static_cast<int>(std::floor(cy - extent));
+        ix = ifloor((cx - extent));
+        iy = ifloor((cy - extent));
         key.fx = cx - ix;
         key.fy = cy - iy;
+        // Leaves of one branching point share their image: try the last one first.
+        if (lastSprite && key == lastKey) return lastSprite;
         auto it = sprites.find(key);
-        if (it != sprites.end()) return &it->second;
-        if (sprites.size() >= kSpriteCacheMax) sprites.clear();
+        if (it != sprites.end()) {
+            lastKey = key;
+            lastSprite = &it->second;
+            return lastSprite;
+        }
+        if (sprites.size() >= kSpriteCacheMax) {
+            sprites.clear();
+            lastSprite = nullptr;
+        }
         const int w = static_cast<int>(std::ceil(key.fx + extent)) + 1;
         const int h = static_cast<int>(std::ceil(key.fy + extent)) + 1;
         QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -734,7 +761,9 @@ struct Rasterizer::Impl {
             painter.drawEllipse(QPointF(key.fx, key.fy), key.rx2, key.ry2);
         }
         painter.end();
-        return &sprites.emplace(key, std::move(img)).first->second;
+        lastKey = key;
+        lastSprite = &sprites.emplace(key, std::move(img)).first->second;
+        return lastSprite;
     }
 
     int pen(uint32_t argb, float width, Qt::PenCapStyle cap) {
@@ -968,7 +997,7 @@ struct Rasterizer::Impl {
     }
 
     void renderFast(QImage& image, const DrawOp* ops, size_t count, PenState& st,
-                    const uint32_t* clear) {
+                    const uint32_t* clear, bool threadsNow) {
         const QSize pic = image.size();
         compile(ops, count, st, pic);
         uchar* base = image.bits();
@@ -983,7 +1012,7 @@ struct Rasterizer::Impl {
             drawBand(base, bpl, pic, top, bottom);
         };
         const bool two =
-            options.bands && pic.height() >= 64 &&
+            options.bands && threadsNow && pic.height() >= 64 &&
             (items.size() >= 256 || (clear && pic.width() * pic.height() >= (1 << 20)));
         if (!two) {
             band(0, pic.height());
@@ -1003,13 +1032,43 @@ void Rasterizer::setOptions(const Options& options) {
     impl_->options = options;
 }
 
+const Rasterizer::Options& Rasterizer::options() const {
+    return impl_->options;
+}
+
+namespace {
+
+// True while the machine has a core to spare; looked up at most twice a second.
+bool coreToSpare() {
+    using Clock = std::chrono::steady_clock;
+    static std::atomic<int64_t> checkedAt{INT64_MIN / 2};
+    static std::atomic<bool> spare{true};
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count();
+    if (now - checkedAt.load(std::memory_order_relaxed) >= 500) {
+        checkedAt.store(now, std::memory_order_relaxed);
+        const unsigned cores = std::thread::hardware_concurrency();
+        double load[1] = {0.0};
+        const bool known = getloadavg(load, 1) == 1;
+        spare.store(cores >= 2 && (!known || load[0] + 1.0 <= cores), std::memory_order_relaxed);
+    }
+    return spare.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+bool Rasterizer::secondThread() const {
+    return !impl_->options.adaptive || coreToSpare();
+}
+
 void Rasterizer::render(QImage& image, const DrawOp* ops, size_t count, PenState& state,
                         Method method, const uint32_t* clear) {
     if (method == Method::Plain || image.isNull()) {
         if (clear && !image.isNull()) image.fill(*clear);
         renderPlain(image, ops, count, state);
     } else {
-        impl_->renderFast(image, ops, count, state, clear);
+        impl_->renderFast(image, ops, count, state, clear, secondThread());
     }
 }
 

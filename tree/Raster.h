@@ -35,9 +35,13 @@ class Rasterizer {
   public:
     // The parts of the fast method, each of which can be switched off to measure what it brings.
     struct Options {
-        bool bands = true;    // two horizontal bands on two threads
-        bool lines = true;    // strokes by the own span rasteriser instead of QPainter
-        bool sprites = true;  // leaves and discs as pre-rendered images at whole-pixel places
+        bool bands = true;       // two horizontal bands on two threads
+        bool lines = true;       // strokes by the own span rasteriser instead of QPainter
+        bool sprites = true;     // leaves and discs as pre-rendered images at whole-pixel places
+        bool clearAside = true;  // large pictures cleared on a second thread during the recursion
+        // Use the second thread only while a core is free (load average below the core count
+        // less one): on a busy machine a hand-over to a thread costs a scheduler time slice.
+        bool adaptive = true;
     };
 
     Rasterizer();
@@ -46,6 +50,9 @@ class Rasterizer {
     Rasterizer& operator=(const Rasterizer&) = delete;
 
     void setOptions(const Options& options);
+    const Options& options() const;
+    // Whether a second thread is to be used now, as the options and the machine's load say.
+    bool secondThread() const;
     // As render() above; the fast method clears each band on the thread that draws it.
     void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method,
                 const uint32_t* clear = nullptr);
