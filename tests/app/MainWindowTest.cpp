@@ -225,6 +225,31 @@ TEST_F(MainWindow, AHandlersPassIsShownByOneRepaintThatRunsOneMorePass) {
     }
 }
 
+TEST_F(MainWindow, RepaintsDrawANewTreeOnlyWhileARandomOptionIsOn) {
+    TForm1 w(iniPath());
+    showExposed(w);
+    struct Case {
+        bool BLVar, BWVar, RandDiv, WB;
+        bool differs;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false},
+        {true, false, false, false, true},
+        {false, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.BLVar << c.BWVar << c.RandDiv << c.WB);
+        w.P.BLVar = c.BLVar;
+        w.P.BWVar = c.BWVar;
+        w.P.RandDiv = c.RandDiv;
+        w.P.WB = c.WB;
+        w.repaint();
+        const QImage first = w.picture().copy();
+        w.repaint();
+        EXPECT_EQ(w.picture() != first, c.differs);
+    }
+}
+
 TEST_F(MainWindow, PictureIsScaledByOneFactorAndCentred) {
     TForm1 w(iniPath());
     w.show();
