@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
@@ -27,6 +29,7 @@ namespace {
 constexpr int kMinWidth = 800;
 constexpr int kMinHeight = 600;
 constexpr int kCornerRadius = 11;
+constexpr int kLargestStoredSide = 4096;
 
 int roundInt(long double x) {
     const int64_t r = Round(x);
@@ -285,6 +288,14 @@ void TForm1::setHeight(int v) {
     resize(width(), std::max(0, v - frameExtra().height()));
 }
 
+QSize TForm1::largestStoredSize() {
+    QSize desktop(0, 0);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        desktop = s->virtualSize();
+    }
+    return desktop.expandedTo(QSize(kLargestStoredSide, kLargestStoredSide));
+}
+
 void TForm1::adoptFrame() {
     // Until a window manager frames the window its outer size is its client size. Once the
     // frame is known, shrink the client area so that the outer size stays what was set.
@@ -340,8 +351,11 @@ void TForm1::FormCreate() {
     }
     setLeft(placement.Left);
     setTop(placement.Top);
-    setWidth(placement.Width);
-    setHeight(placement.Height);
+    // A size from a hand-edited file beyond any screen would make a picture bitmap of that
+    // size (gigabytes): no stored size exceeds the desktop, or 4096 where the desktop is smaller.
+    const QSize cap = largestStoredSize();
+    setWidth(std::min(placement.Width, cap.width()));
+    setHeight(std::min(placement.Height, cap.height()));
 
     // Creation-time layout from the outer size.
     const int W = Width();

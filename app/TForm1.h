@@ -145,6 +145,9 @@ class TForm1 : public QWidget, public MainWindowLink {
     // "%3.1f" with the decimal separator of the user's locale.
     static QString formatGR(long double percent);
 
+    // The largest outer size the window takes from the settings file.
+    static QSize largestStoredSize();
+
     // Drawing passes run since the window was made (FormCreate's included).
     int64_t passCount() const { return passCount_; }
 

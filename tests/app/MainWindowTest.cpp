@@ -110,6 +110,17 @@ TEST_F(MainWindow, StoredPlacementIsAppliedAndAWidthOf500OpensAt800) {
     EXPECT_EQ(w.picture().size(), QSize(796, 452));
 }
 
+TEST_F(MainWindow, AStoredSizeBeyondAnyScreenIsCapped) {
+    writeIni("[Window]\r\nWidth=20000\r\nHeight=30000\r\n");
+    TForm1 w(iniPath());
+    const QSize cap = TForm1::largestStoredSize();
+    EXPECT_GE(cap.width(), 4096);
+    EXPECT_LT(cap.width(), 20000);
+    EXPECT_EQ(w.Width(), cap.width());
+    EXPECT_EQ(w.Height(), cap.height());
+    EXPECT_EQ(w.picture().size(), QSize(cap.width() - 4, cap.height() - 198));
+}
+
 TEST_F(MainWindow, BitmapTakesTheOuterSizeAtTheNextPaint) {
     FramedForm w(iniPath());
     showExposed(w);
