@@ -444,6 +444,8 @@ void renderPlain(QImage& image, const DrawOp* ops, size_t count, PenState& st) {
 constexpr double kOwnLineMax = 256.0;
 // Discs and leaves up to this extent are pre-rendered.
 constexpr double kSpriteMax = 48.0;
+// How far (pixels) a flattened curve's chords may stray from the curve.
+constexpr double kCurveTolerance = 0.25;
 // Pre-rendered images kept between batches, at most.
 constexpr size_t kSpriteCacheMax = 4096;
 
@@ -465,14 +467,16 @@ struct SpriteKeyHash {
 };
 
 struct Item {
-    enum Type : uint8_t { Line, Capsule, Blit, Plain } type = Line;
+    enum Type : uint8_t { Line, Capsule, PolyLine, Blit, Plain } type = Line;
     int ya = 0, yb = 0;  // the picture rows the item can touch
     // Line
     QLineF line;
     int pen = -1;
-    // Capsule (and line): half the pen width, the premultiplied colour
+    // Capsule, PolyLine (and line): half the pen width, the premultiplied colour
     double r = 0;
     uint32_t premul = 0;
+    // PolyLine: its points in the pool
+    uint32_t first = 0, count = 0;
     // Blit
     const QImage* sprite = nullptr;
     int ix = 0, iy = 0;
@@ -555,12 +559,12 @@ inline bool limit(double m, double inv, double c, double lo, double hi, double& 
     return x0 <= x1;
 }
 
-// A round-capped stroke of half-width r along a-b into the band view (picture rows top ..).
-// Each pixel's coverage is clamp(r + 0.5 - d) for the distance d of its centre to the
-// segment; only the pixels of each row that the widened stroke reaches are visited.
-void capsule(QImage& view, int top, double ax, double ay, double bx, double by, double r,
-             uint32_t premul) {
-    const double R = r + 0.5;
+// Visits every pixel of rows y0 .. y1 and columns 0 .. W-1 whose centre lies within R of the
+// segment a-b, with the squared distance: f(x, y, d2). Per row only the span that the two end
+// discs and the band between them reach is walked.
+template <class F>
+void capsuleSpans(double ax, double ay, double bx, double by, double R, int y0, int y1, int W,
+                  F&& f) {
     const double dx = bx - ax;
     const double dy = by - ay;
     const double len2 = dx * dx + dy * dy;
@@ -570,17 +574,11 @@ void capsule(QImage& view, int top, double ax, double ay, double bx, double by, 
     const double mProj = dx * inv2;                 // and of the place along the segment
     const double invPerp = mPerp != 0 ? 1.0 / mPerp : 0.0;
     const double invProj = mProj != 0 ? 1.0 / mProj : 0.0;
-    const int W = view.width();
-    const int y0 = std::max(top, ifloor((std::min(ay, by) - R)));
-    const int y1 = std::min(top + view.height() - 1, iceil((std::max(ay, by) + R)));
-    const double inner = R > 1 ? (R - 1) * (R - 1) : -1.0;
     const double R2 = R * R;
-    const bool opaque = (premul >> 24) == 255;
-    uchar* bits = view.bits();
-    const qsizetype bpl = view.bytesPerLine();
+    y0 = std::max(y0, ifloor(std::min(ay, by) - R));
+    y1 = std::min(y1, iceil(std::max(ay, by) + R));
     for (int y = y0; y <= y1; ++y) {
         const double yc = y + 0.5;
-        // The row's reach: the two end discs and the band between them.
         double lo = std::numeric_limits<double>::infinity();
         double hi = -lo;
         for (int end = 0; end < 2; ++end) {
@@ -605,9 +603,8 @@ void capsule(QImage& view, int top, double ax, double ay, double bx, double by, 
         lo = std::max(lo, -1.0);
         hi = std::min(hi, W + 1.0);
         if (!(lo <= hi)) continue;
-        const int xs = std::max(0, ifloor((lo - 0.5)));
-        const int xe = std::min(W - 1, iceil((hi - 0.5)));
-        auto* row = reinterpret_cast<uint32_t*>(bits + (y - top) * bpl);
+        const int xs = std::max(0, ifloor(lo - 0.5));
+        const int xe = std::min(W - 1, iceil(hi - 0.5));
         const double ry = yc - ay;
         for (int x = xs; x <= xe; ++x) {
             const double rx = x + 0.5 - ax;
@@ -616,16 +613,85 @@ void capsule(QImage& view, int top, double ax, double ay, double bx, double by, 
             const double px = rx - t * dx;
             const double py = ry - t * dy;
             const double d2 = px * px + py * py;
-            if (d2 >= R2) continue;
-            uint32_t a = 255;
-            if (d2 > inner) a = static_cast<uint32_t>((R - std::sqrt(d2)) * 255.0 + 0.5);
-            if (a == 0) continue;
-            if (a == 255 && opaque) {
-                row[x] = premul;
-            } else {
-                const uint32_t s = a == 255 ? premul : byteMul(premul, a);
-                row[x] = s + byteMul(row[x], 255 - (s >> 24));
-            }
+            if (d2 < R2) f(x, y, d2);
+        }
+    }
+}
+
+// Coverage 0..255 of a pixel whose centre lies sqrt(d2) from the middle of a stroke of
+// half-width R - 0.5: clamp(R - d).
+inline uint32_t coverage(double d2, double R, double inner) {
+    if (d2 <= inner) return 255;
+    const double c = (R - std::sqrt(d2)) * 255.0 + 0.5;
+    return c <= 0 ? 0 : (c >= 255 ? 255 : static_cast<uint32_t>(c));
+}
+
+inline void blendCovered(uint32_t& dst, uint32_t premul, uint32_t a, bool opaque) {
+    if (a == 0) return;
+    if (a == 255 && opaque) {
+        dst = premul;
+        return;
+    }
+    const uint32_t s = a == 255 ? premul : byteMul(premul, a);
+    dst = s + byteMul(dst, 255 - (s >> 24));
+}
+
+// A round-capped stroke of half-width r along a-b into the band view (picture rows top ..).
+// Each pixel's coverage is clamp(r + 0.5 - d) for the distance d of its centre to the
+// segment.
+void capsule(QImage& view, int top, double ax, double ay, double bx, double by, double r,
+             uint32_t premul) {
+    const double R = r + 0.5;
+    const double inner = R > 1 ? (R - 1) * (R - 1) : -1.0;
+    const bool opaque = (premul >> 24) == 255;
+    uchar* bits = view.bits();
+    const qsizetype bpl = view.bytesPerLine();
+    capsuleSpans(ax, ay, bx, by, R, top, top + view.height() - 1, view.width(),
+                 [&](int x, int y, double d2) {
+                     auto* row = reinterpret_cast<uint32_t*>(bits + (y - top) * bpl);
+                     blendCovered(row[x], premul, coverage(d2, R, inner), opaque);
+                 });
+}
+
+// A round-capped stroke of half-width r along a polyline (a flattened curve): each pixel is
+// covered once, by its distance to the nearest piece, so joints are not blended twice.
+// `nearest` is scratch space for the squared distances over the stroke's bounds.
+void polyCapsule(QImage& view, int top, const QPointF* pts, int count, double r, uint32_t premul,
+                 std::vector<float>& nearest) {
+    const double R = r + 0.5;
+    double xmin = pts[0].x(), xmax = xmin, ymin = pts[0].y(), ymax = ymin;
+    for (int i = 1; i < count; ++i) {
+        xmin = std::min(xmin, pts[i].x());
+        xmax = std::max(xmax, pts[i].x());
+        ymin = std::min(ymin, pts[i].y());
+        ymax = std::max(ymax, pts[i].y());
+    }
+    const int x0 = std::max(0, ifloor(xmin - R));
+    const int x1 = std::min(view.width() - 1, iceil(xmax + R));
+    const int y0 = std::max(top, ifloor(ymin - R));
+    const int y1 = std::min(top + view.height() - 1, iceil(ymax + R));
+    if (x0 > x1 || y0 > y1) return;
+    const int bw = x1 - x0 + 1;
+    const float far = std::numeric_limits<float>::infinity();
+    nearest.assign(static_cast<size_t>(bw) * (y1 - y0 + 1), far);
+    for (int i = 0; i + 1 < count; ++i) {
+        capsuleSpans(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), R, y0, y1, x1 + 1,
+                     [&](int x, int y, double d2) {
+                         if (x < x0) return;
+                         float& n = nearest[static_cast<size_t>(y - y0) * bw + (x - x0)];
+                         n = std::min(n, static_cast<float>(d2));
+                     });
+    }
+    const double inner = R > 1 ? (R - 1) * (R - 1) : -1.0;
+    const bool opaque = (premul >> 24) == 255;
+    uchar* bits = view.bits();
+    const qsizetype bpl = view.bytesPerLine();
+    for (int y = y0; y <= y1; ++y) {
+        const float* n = &nearest[static_cast<size_t>(y - y0) * bw];
+        auto* row = reinterpret_cast<uint32_t*>(bits + (y - top) * bpl);
+        for (int x = x0; x <= x1; ++x) {
+            const float d2 = n[x - x0];
+            if (d2 != far) blendCovered(row[x], premul, coverage(d2, R, inner), opaque);
         }
     }
 }
@@ -720,6 +786,7 @@ struct Rasterizer::Impl {
     const QImage* lastSprite = nullptr;
     std::vector<QPen> pens;
     std::vector<Item> items;
+    std::vector<QPointF> points;  // of the flattened curves
 
     // The pre-rendered shape centred at (cx, cy) and where its image goes: a filled ellipse
     // (kind 0), an outlined one (kind 1) or a leaf (kind 2: filled with argb at rx, ry, then
@@ -794,7 +861,7 @@ struct Rasterizer::Impl {
     void compile(const DrawOp* ops, size_t count, PenState& st, const QSize& pic) {
         items.clear();
         pens.clear();
-        const int height = pic.height();
+        points.clear();
         for (size_t i = 0; i < count; ++i) {
             const DrawOp& op = ops[i];
             switch (op.kind) {
@@ -811,7 +878,7 @@ struct Rasterizer::Impl {
                     addLine(op, st, pic);
                     break;
                 case DrawOp::Kind::Cubic:
-                    if (strokable(st)) plainItem(op, st, height);
+                    addCubic(op, st, pic);
                     break;
                 case DrawOp::Kind::FillEllipse:
                     if (i + 1 < count && ops[i + 1].kind == DrawOp::Kind::DrawEllipse &&
@@ -854,6 +921,52 @@ struct Rasterizer::Impl {
     // Whether an ellipse goes to a pre-rendered image.
     bool spriteable(const Ellipse& e, double half) const {
         return options.sprites && ordinary(e, half) && std::max(e.rx, e.ry) + half <= kSpriteMax;
+    }
+
+    // A winding stroke wider than one pixel, flattened so that no chord strays more than
+    // kCurveTolerance from the curve (the second differences bound the deviation), goes to the own
+    // rasteriser; thin ones stay with QPainter's thin-line stroker.
+    void addCubic(const DrawOp& op, const PenState& st, const QSize& pic) {
+        if (!strokable(st)) return;
+        bool near = true;
+        for (const PointF& q : op.p) {
+            if (!finite(q)) return;
+            near = near && safe(q.x) && safe(q.y);
+        }
+        const double w = st.width;
+        if (!options.lines || w <= 1.0 || w > kOwnLineMax || !near) {
+            plainItem(op, st, pic.height());
+            return;
+        }
+        double xmin = op.p[0].x, xmax = xmin, ymin = op.p[0].y, ymax = ymin;
+        for (const PointF& q : op.p) {
+            xmin = std::min(xmin, double(q.x));
+            xmax = std::max(xmax, double(q.x));
+            ymin = std::min(ymin, double(q.y));
+            ymax = std::max(ymax, double(q.y));
+        }
+        const double pad = w / 2 + 2;
+        if (xmax + pad < 0 || xmin - pad > pic.width() || ymax + pad < 0 ||
+            ymin - pad > pic.height())
+            return;
+        const double d1 = std::hypot(double(op.p[0].x) - 2.0 * op.p[1].x + op.p[2].x,
+                                     double(op.p[0].y) - 2.0 * op.p[1].y + op.p[2].y);
+        const double d2 = std::hypot(double(op.p[1].x) - 2.0 * op.p[2].x + op.p[3].x,
+                                     double(op.p[1].y) - 2.0 * op.p[2].y + op.p[3].y);
+        const double bend = 6.0 * std::max(d1, d2);  // bound of the second derivative
+        const int n = std::clamp(iceil(std::sqrt(bend / (8.0 * kCurveTolerance))), 1, 64);
+        Item it;
+        it.type = Item::PolyLine;
+        it.r = w / 2;
+        it.premul = qPremultiply(st.stroke);
+        it.first = static_cast<uint32_t>(points.size());
+        it.count = static_cast<uint32_t>(n + 1);
+        const std::vector<QPointF> flat = flatten(op, n);
+        points.insert(points.end(), flat.begin(), flat.end());
+        points[it.first] = QPointF(op.p[0].x, op.p[0].y);  // the ends exactly
+        points.back() = QPointF(op.p[3].x, op.p[3].y);
+        rows(it, ymin, ymax, pad, pic.height());
+        items.push_back(it);
     }
 
     void addEllipse(const DrawOp& op, const PenState& st, const QSize& pic) {
@@ -928,6 +1041,7 @@ struct Rasterizer::Impl {
             return painter;
         };
         int current = -1;
+        std::vector<float> nearest;  // scratch of the curve strokes of this band
         for (const Item& it : items) {
             if (it.yb < top || it.ya >= bottom) continue;
             switch (it.type) {
@@ -946,6 +1060,10 @@ struct Rasterizer::Impl {
                         capsule(view, top, it.line.x1(), it.line.y1(), it.line.x2(), it.line.y2(),
                                 it.r, it.premul);
                     }
+                    break;
+                case Item::PolyLine:
+                    polyCapsule(view, top, points.data() + it.first, static_cast<int>(it.count),
+                                it.r, it.premul, nearest);
                     break;
                 case Item::Blit:
                     blit(view, top, *it.sprite, it.ix, it.iy);
