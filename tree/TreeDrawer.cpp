@@ -108,23 +108,35 @@ const TreeDrawer::LevelValues& TreeDrawer::level(int32_t Level) {
     return v;
 }
 
-TreeDrawer::Offsets TreeDrawer::offsets(long double a, long double length, bool centre) const {
-    if (!exact_ && std::fabs(a) < 1.0e15L) {
-        // sin and cos in double differ from the extended values by at most
-        // (|a| + 1) x 2^-53 (the argument's own rounding plus one unit); the products add
-        // a few units of 2^-64. Four times that bound is kept clear of every .5 boundary.
-        double s = 0;
-        double c = 0;
-        ::sincos(static_cast<double>(a), &s, &c);
-        const long double vx = scaled(c * length, centre, p_.CBL);
-        const long double vy = scaled(s * length, centre, p_.CBL);
-        const long double mag = std::fabs(scaled(length, centre, p_.CBL));
-        const long double err = 4 * ((std::fabs(a) + 2) * 0x1p-52L * mag +
-                                     (std::fabs(vx) + std::fabs(vy) + 1) * 0x1p-60L);
-        if (roundingSettled(vx, err) && roundingSettled(vy, err)) return {Round(vx), Round(vy)};
-    }
+bool TreeDrawer::fastOffsets(long double a, long double angleErr, long double length, bool centre,
+                             Offsets& out) const {
+    if (exact_ || !(std::fabs(a) < 1.0e15L)) return false;
+    // sin and cos in double differ from the extended values by at most (|a| + 1) x 2^-53
+    // (the argument's own rounding plus one unit), plus what the angle may be off; the
+    // products add a few units of 2^-64. Four times that bound is kept clear of every .5
+    // boundary.
+    double s = 0;
+    double c = 0;
+    ::sincos(static_cast<double>(a), &s, &c);
+    const long double vx = scaled(c * length, centre, p_.CBL);
+    const long double vy = scaled(s * length, centre, p_.CBL);
+    const long double mag = std::fabs(scaled(length, centre, p_.CBL));
+    const long double err = 4 * (((std::fabs(a) + 2) * 0x1p-52L + angleErr) * mag +
+                                 (std::fabs(vx) + std::fabs(vy) + 1) * 0x1p-60L);
+    if (!roundingSettled(vx, err) || !roundingSettled(vy, err)) return false;
+    out = {Round(vx), Round(vy)};
+    return true;
+}
+
+TreeDrawer::Offsets TreeDrawer::exactOffsets(long double a, long double length, bool centre) const {
     return {Round(scaled(std::cos(a) * length, centre, p_.CBL)),
             Round(scaled(std::sin(a) * length, centre, p_.CBL))};
+}
+
+TreeDrawer::Offsets TreeDrawer::offsets(long double a, long double length, bool centre) const {
+    Offsets o;
+    if (fastOffsets(a, 0.0L, length, centre, o)) return o;
+    return exactOffsets(a, length, centre);
 }
 
 void TreeDrawer::Ramelo1(const PassFrame& frame) {
@@ -223,7 +235,23 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
     const long double dx = static_cast<long double>(R.Right) - R.Left;
     const long double dy = static_cast<long double>(R.Bottom) - R.Top;
     long double L = std::sqrt(dx * dx + dy * dy) * p_.BL / 100;
-    const long double theta = std::atan2(dy, dx);
+    // The direction in extended precision is needed for the bias (and whenever an offset lies
+    // too near a rounding boundary); otherwise the double-precision atan2, which is off by
+    // less than 2^-49, serves as long as the offsets provably round alike.
+    const bool bias = p_.BDir == 1 || p_.BDir == 2;
+    bool thetaExact = exact_ || bias;
+    long double theta = thetaExact ? std::atan2(dy, dx)
+                                   : static_cast<long double>(std::atan2(static_cast<double>(dy),
+                                                                         static_cast<double>(dx)));
+    const long double thetaErr = thetaExact ? 0.0L : 0x1p-49L;
+    long double exactTheta = theta;
+    auto extendedTheta = [&]() {
+        if (!thetaExact) {
+            exactTheta = std::atan2(dy, dx);
+            thetaExact = true;
+        }
+        return exactTheta;
+    };
     if (p_.BLVar) {
         const int32_t f = 970 + random_.Random(60);
         L = static_cast<long double>(Round(f * L / 1000));
@@ -255,16 +283,36 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
         return s;
     };
 
-    SegmentF left, right, centre;
-    if (hasLeft) left = child(bend(theta - spread()), false);
-    if (hasRight) right = child(bend(theta + spread()), false);
-    if (hasCentre) {
-        long double thc = theta;
-        if (p_.BDir == 1 || p_.BDir == 2) {
-            if (p_.BWVar) thc = (960 + random_.Random(80)) * theta / 1000;
-            thc = bend(thc);
+    // Without the bias: a child at theta - s (side -1), theta + s (side 1) or theta (side 0),
+    // from the double-precision direction where that provably rounds alike.
+    auto unbent = [&](int side, long double s, bool isCentre) {
+        const long double a = side < 0 ? theta - s : (side > 0 ? theta + s : theta);
+        Offsets o;
+        if (!fastOffsets(a, thetaErr, L, isCentre, o)) {
+            const long double t = extendedTheta();
+            o = exactOffsets(side < 0 ? t - s : (side > 0 ? t + s : t), L, isCentre);
         }
-        centre = child(thc, true);
+        SegmentF c;
+        c.Left = R.Right;
+        c.Top = R.Bottom;
+        c.Right = addOffset(R.Right, o.x);
+        c.Bottom = addOffset(R.Bottom, o.y);
+        return c;
+    };
+
+    SegmentF left, right, centre;
+    if (bias) {
+        if (hasLeft) left = child(bend(theta - spread()), false);
+        if (hasRight) right = child(bend(theta + spread()), false);
+        if (hasCentre) {
+            long double thc = theta;
+            if (p_.BWVar) thc = (960 + random_.Random(80)) * theta / 1000;
+            centre = child(bend(thc), true);
+        }
+    } else {
+        if (hasLeft) left = unbent(-1, spread(), false);
+        if (hasRight) right = unbent(1, spread(), false);
+        if (hasCentre) centre = unbent(0, 0.0L, true);
     }
 
     const int32_t T = lv.thickness;

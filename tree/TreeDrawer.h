@@ -70,6 +70,11 @@ class TreeDrawer {
     // Round(cos(a) x length) and Round(sin(a) x length); for a centre child the products are
     // further scaled by CBL / 100 before rounding.
     Offsets offsets(long double a, long double length, bool centre) const;
+    // The same from double-precision sines, when they provably round alike even with the
+    // angle itself off by up to angleErr; false otherwise (and always in exact mode).
+    bool fastOffsets(long double a, long double angleErr, long double length, bool centre,
+                     Offsets& out) const;
+    Offsets exactOffsets(long double a, long double length, bool centre) const;
 
     const TreeParams& p_;
     Canvas& canvas_;
