@@ -17,6 +17,7 @@
 #include "CornerButton.h"
 #include "Favourites.h"
 #include "Settings.h"
+#include "TeeCanvas.h"
 #include "TreeDrawer.h"
 #include "UiSeam.h"
 
@@ -434,7 +435,19 @@ void TForm1::Ramelo1() {
     frame.formHeight = Height();
     frame.areaWidth = static_cast<float>(Image1->width());
     frame.areaHeight = static_cast<float>(Image1->height());
-    drawTree(P, frame, *canvas_, *random_);
+    // The canvas keeps its stroke and fill from one pass to the next; the vector export needs
+    // the settings this pass starts from.
+    for (const DrawOp& op : lastPass_.ops()) {
+        if (op.kind == DrawOp::Kind::SetStroke) {
+            lastPassStyle_.stroke = op.argb;
+            lastPassStyle_.strokeWidth = op.thickness;
+        } else if (op.kind == DrawOp::Kind::SetFill) {
+            lastPassStyle_.fill = op.argb;
+        }
+    }
+    lastPass_.clear();
+    TeeCanvas canvas(*canvas_, lastPass_);
+    drawTree(P, frame, canvas, *random_);
     ++passCount_;
     // Outside a paint the new picture is shown at the next paint of its area; a pass made by
     // a paint asks for none, so painting never feeds itself.

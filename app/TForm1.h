@@ -12,7 +12,9 @@
 #include "Components.h"
 #include "CornerButton.h"
 #include "MainWindowLink.h"
+#include "DisplayList.h"
 #include "PainterCanvas.h"
+#include "SvgWriter.h"
 #include "RandomSource.h"
 #include "TreeParams.h"
 
@@ -103,6 +105,8 @@ class TForm1 : public QWidget, public MainWindowLink {
     void Ramelo1() override;
     const QImage& picture() const override { return canvas_->image(); }
     QString settingsPath() const override { return settingsPath_; }
+    const std::vector<DrawOp>& lastDrawing() const override { return lastPass_.ops(); }
+    SvgStyle lastDrawingStyle() const override { return lastPassStyle_; }
 
     // --- window events ---
     void FormCreate();
@@ -177,6 +181,8 @@ class TForm1 : public QWidget, public MainWindowLink {
     QString settingsPath_;
     std::unique_ptr<RandomSource> random_;
     std::unique_ptr<PainterCanvas> canvas_;
+    RecordingCanvas lastPass_;  // the operations of the last pass
+    SvgStyle lastPassStyle_;    // the canvas settings that pass started from
     QString treeName_;
     QString saveTreeMemNum_;
     int64_t passCount_ = 0;

@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QString>
 
+#include <vector>
+
+#include "DisplayList.h"
+#include "SvgWriter.h"
 #include "TreeParams.h"
 
 class QWidget;
@@ -27,6 +31,10 @@ public:
     virtual void Ramelo1() = 0;
     // The picture bitmap as the last pass left it.
     virtual const QImage& picture() const = 0;
+    // The drawing operations of the last pass (the very tree on screen) and the canvas settings
+    // they started from, for the vector export.
+    virtual const std::vector<DrawOp>& lastDrawing() const = 0;
+    virtual SvgStyle lastDrawingStyle() const = 0;
     // The settings file in use.
     virtual QString settingsPath() const = 0;
 };

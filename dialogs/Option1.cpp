@@ -11,6 +11,7 @@
 #include "DialogFrame.h"
 #include "MainWindowLink.h"
 #include "PictureFile.h"
+#include "SvgWriter.h"
 #include "SaveData.h"
 #include "Settings.h"
 #include "UiSeam.h"
@@ -201,7 +202,11 @@ void TOptionFrm::CornerButtonSaveBmpClick() {
     if (!SaveDialog1.Execute(this)) {
         return;
     }
-    savePicture(Form1_.picture(), SaveDialog1.FileName);
+    if (isSvgPath(SaveDialog1.FileName)) {
+        saveSvg(Form1_.lastDrawing(), SaveDialog1.FileName, Form1_.lastDrawingStyle());
+    } else {
+        savePicture(Form1_.picture(), SaveDialog1.FileName);
+    }
 }
 
 }  // namespace ramelo

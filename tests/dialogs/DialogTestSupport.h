@@ -65,6 +65,8 @@ class FakeMainWindow : public MainWindowLink {
     void SetController() override;
     void Ramelo1() override;
     const QImage& picture() const override { return picture_; }
+    const std::vector<DrawOp>& lastDrawing() const override { return drawing_; }
+    SvgStyle lastDrawingStyle() const override { return {}; }
     QString settingsPath() const override { return path_; }
 
     PaintCounter window_;
@@ -72,6 +74,7 @@ class FakeMainWindow : public MainWindowLink {
     QString treeName_;
     QString saveTreeMemNum_;
     QImage picture_;
+    std::vector<DrawOp> drawing_;
     QString path_;
     std::vector<std::string> calls;
     std::vector<TreeParams> paramsAtCall;
