@@ -125,10 +125,10 @@ void registerAll() {
                 ->UseRealTime();
         }
     }
-    for (const char* name : {"worst2way", "worst3way"}) {
+    for (const char* name : {"worst2way", "worst3way", "presetD"}) {
         const Case* c = &findCase(name);
         const std::pair<const char*, raster::Rasterizer::Options> variants[] = {
-            // {bands, lines, sprites, clearAside, adaptive}
+            // {bands, lines, sprites, clearAside, adaptive, ownCurves}
             {"noBands", {false, true, true, true, true}},
             {"noOwnLines", {true, false, true, true, true}},
             {"noSprites", {true, true, false, true, true}},
@@ -136,6 +136,7 @@ void registerAll() {
             {"threadsAlways", {true, true, true, true, false}},
             {"serial", {false, true, true, false, true}},
             {"none", {false, false, false, false, true}},
+            {"ownCurves", {true, true, true, true, true, true}},
         };
         for (const auto& [vname, opts] : variants) {
             const std::string n = std::string("BM_Variant/") + vname + "/" + c->name + "/1920x1080";

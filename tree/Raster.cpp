@@ -934,7 +934,7 @@ struct Rasterizer::Impl {
             near = near && safe(q.x) && safe(q.y);
         }
         const double w = st.width;
-        if (!options.lines || w <= 1.0 || w > kOwnLineMax || !near) {
+        if (!options.lines || !options.ownCurves || w <= 1.0 || w > kOwnLineMax || !near) {
             plainItem(op, st, pic.height());
             return;
         }

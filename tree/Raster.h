@@ -42,6 +42,9 @@ class Rasterizer {
         // Use the second thread only while a core is free (load average below the core count
         // less one): on a busy machine a hand-over to a thread costs a scheduler time slice.
         bool adaptive = true;
+        // Winding strokes wider than a pixel by the own rasteriser too (about twice as fast
+        // for preset D, but further from QPainter's curve outlines; see the picture test).
+        bool ownCurves = false;
     };
 
     Rasterizer();

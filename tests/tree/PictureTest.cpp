@@ -92,9 +92,13 @@ Difference compare(const QImage& a, const QImage& b) {
             double(far) / (a.width() * a.height())};
 }
 
-QImage render(const TreeParams& p, const PassFrame& f, raster::Method method) {
+QImage render(const TreeParams& p, const PassFrame& f, raster::Method method,
+              bool ownCurves = false) {
     PainterCanvas canvas;
     canvas.setMethod(method);
+    raster::Rasterizer::Options options;
+    options.ownCurves = ownCurves;
+    canvas.setFastOptions(options);
     SeededRandom random(11);
     drawTree(p, f, canvas, random);
     return canvas.image();
@@ -131,20 +135,23 @@ TEST(PictureTest, FastRasterMatchesThePlainRendering) {
         for (const PassFrame& f :
              {PassFrame{800, 600, 800, 402}, PassFrame{1001, 777, 1001, 579}}) {
             const QImage plain = render(p, f, raster::Method::Plain);
-            const QImage fast = render(p, f, raster::Method::Fast);
-            const Difference d = compare(plain, fast);
-            // Stated tolerance: PSNR at least 40 dB everywhere. Straight trees: no channel of any
-            // pixel off by more than 40 of 255 (antialiased edges of wide strokes), at most 0.5 %
-            // of the pixels off by more than 8. Winding trees (curves flattened on their own,
-            // not by QPainter): 56 and 2 %.
-            const int maxDiff = v.winding ? 56 : 40;
-            const double share = v.winding ? 0.02 : 0.005;
-            EXPECT_GE(d.psnr, 40.0) << v.name << " " << f.formWidth;
-            EXPECT_LE(d.maxDiff, maxDiff) << v.name << " " << f.formWidth;
-            EXPECT_LE(d.share, share) << v.name << " " << f.formWidth;
-            if (std::getenv("RAMELO_PICTURE_DIFF")) {
-                std::fprintf(stderr, "%s %d: psnr %.1f max %d share %.4f\n", v.name, f.formWidth,
-                             d.psnr, d.maxDiff, d.share);
+            for (bool ownCurves : {false, true}) {
+                const QImage fast = render(p, f, raster::Method::Fast, ownCurves);
+                const Difference d = compare(plain, fast);
+                // Stated tolerance: PSNR at least 40 dB everywhere; no channel of any pixel off
+                // by more than 40 of 255 (antialiased edges of wide strokes) and at most 0.5 % of
+                // the pixels off by more than 8. With the own curve rasteriser on, winding trees
+                // (curves flattened on their own, not by QPainter): 56 and 2 %.
+                const bool curves = ownCurves && v.winding;
+                EXPECT_GE(d.psnr, 40.0) << v.name << " " << f.formWidth << " " << ownCurves;
+                EXPECT_LE(d.maxDiff, curves ? 56 : 40)
+                    << v.name << " " << f.formWidth << " " << ownCurves;
+                EXPECT_LE(d.share, curves ? 0.02 : 0.005)
+                    << v.name << " " << f.formWidth << " " << ownCurves;
+                if (std::getenv("RAMELO_PICTURE_DIFF")) {
+                    std::fprintf(stderr, "%s %d curves %d: psnr %.1f max %d share %.4f\n", v.name,
+                                 f.formWidth, ownCurves, d.psnr, d.maxDiff, d.share);
+                }
             }
         }
     }
