@@ -35,10 +35,9 @@ void PainterCanvas::reset(int width, int height) {
             raster_.secondThread() && static_cast<qint64>(width) * height >= (1 << 18)) {
             const uint32_t clear = qPremultiply(background_);
             uchar* bits = image_.bits();
-            const qsizetype bytes = image_.sizeInBytes();
-            clearing_ = std::thread([bits, bytes, clear] {
-                auto* p = reinterpret_cast<uint32_t*>(bits);
-                std::fill(p, p + bytes / 4, clear);
+            const qsizetype bpl = image_.bytesPerLine();
+            clearing_ = std::thread([bits, bpl, width, height, clear] {
+                raster::fillRows(bits, bpl, width, height, clear);
             });
             clearPending_ = false;
         }

@@ -779,6 +779,22 @@ void thinLine(QImage& view, int top, const QSize& pic, double ax, double ay, dou
 
 }  // namespace
 
+// Sets `rows` rows of `width` pixels (bytesPerLine apart) to one colour; a colour whose four
+// bytes are alike (white, transparent) goes through memset over the whole block.
+void fillRows(uchar* first, qsizetype bytesPerLine, int width, int rows, uint32_t colour) {
+    if (rows <= 0 || width <= 0) return;
+    const uint32_t b = colour & 0xFFu;
+    if (colour == b * 0x01010101u) {
+        std::memset(first, static_cast<int>(b),
+                    static_cast<size_t>(bytesPerLine) * (rows - 1) + 4u * width);
+        return;
+    }
+    for (int y = 0; y < rows; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(first + bytesPerLine * y);
+        std::fill(row, row + width, colour);
+    }
+}
+
 struct Rasterizer::Impl {
     Options options;
     std::unordered_map<SpriteKey, QImage, SpriteKeyHash> sprites;  // nodes stay put
@@ -1121,12 +1137,7 @@ struct Rasterizer::Impl {
         uchar* base = image.bits();
         const qsizetype bpl = image.bytesPerLine();
         auto band = [&](int top, int bottom) {
-            if (clear) {
-                for (int y = top; y < bottom; ++y) {
-                    auto* row = reinterpret_cast<uint32_t*>(base + bpl * y);
-                    std::fill(row, row + pic.width(), *clear);
-                }
-            }
+            if (clear) fillRows(base + bpl * top, bpl, pic.width(), bottom - top, *clear);
             drawBand(base, bpl, pic, top, bottom);
         };
         const bool two =

@@ -65,6 +65,9 @@ class Rasterizer {
     std::unique_ptr<Impl> impl_;
 };
 
+// Sets `rows` rows of `width` pixels (bytesPerLine apart) to one premultiplied colour.
+void fillRows(uchar* first, qsizetype bytesPerLine, int width, int rows, uint32_t colour);
+
 // Strokes wider than this (and ellipses with a larger radius) are filled as clipped polygons.
 constexpr double kHugeExtent = 1024.0;
 
