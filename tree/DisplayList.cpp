@@ -3,58 +3,31 @@
 namespace ramelo {
 
 void RecordingCanvas::reset(int width, int height) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::Reset;
-    op.width = width;
-    op.height = height;
-    ops_.push_back(op);
+    ops_.push_back(DrawOp::reset(width, height));
 }
 
 void RecordingCanvas::setStroke(uint32_t argb, float thickness) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::SetStroke;
-    op.argb = argb;
-    op.thickness = thickness;
-    ops_.push_back(op);
+    ops_.push_back(DrawOp::setStroke(argb, thickness));
 }
 
 void RecordingCanvas::setFill(uint32_t argb) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::SetFill;
-    op.argb = argb;
-    ops_.push_back(op);
+    ops_.push_back(DrawOp::setFill(argb));
 }
 
 void RecordingCanvas::strokeLine(PointF from, PointF to) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::Line;
-    op.p[0] = from;
-    op.p[1] = to;
-    ops_.push_back(op);
+    ops_.push_back(DrawOp::line(from, to));
 }
 
 void RecordingCanvas::strokeCubic(PointF from, PointF c1, PointF c2, PointF to) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::Cubic;
-    op.p[0] = from;
-    op.p[1] = c1;
-    op.p[2] = c2;
-    op.p[3] = to;
-    ops_.push_back(op);
+    ops_.push_back(DrawOp::cubic(from, c1, c2, to));
 }
 
 void RecordingCanvas::fillEllipse(const RectF& r) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::FillEllipse;
-    op.rect = r;
-    ops_.push_back(op);
+    ops_.push_back(DrawOp::ellipse(DrawOp::Kind::FillEllipse, r));
 }
 
 void RecordingCanvas::drawEllipse(const RectF& r) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::DrawEllipse;
-    op.rect = r;
-    ops_.push_back(op);
+    ops_.push_back(DrawOp::ellipse(DrawOp::Kind::DrawEllipse, r));
 }
 
 void replayOps(const std::vector<DrawOp>& ops, Canvas& target) {

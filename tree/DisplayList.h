@@ -18,6 +18,48 @@ struct DrawOp {
     PointF p[4] = {};     // Line: p[0], p[1]; Cubic: from, c1, c2, to
     RectF rect = {};      // FillEllipse, DrawEllipse
     bool operator==(const DrawOp&) const = default;
+
+    static DrawOp reset(int width, int height) {
+        DrawOp op;
+        op.width = width;
+        op.height = height;
+        return op;
+    }
+    static DrawOp setStroke(uint32_t argb, float thickness) {
+        DrawOp op;
+        op.kind = Kind::SetStroke;
+        op.argb = argb;
+        op.thickness = thickness;
+        return op;
+    }
+    static DrawOp setFill(uint32_t argb) {
+        DrawOp op;
+        op.kind = Kind::SetFill;
+        op.argb = argb;
+        return op;
+    }
+    static DrawOp line(PointF from, PointF to) {
+        DrawOp op;
+        op.kind = Kind::Line;
+        op.p[0] = from;
+        op.p[1] = to;
+        return op;
+    }
+    static DrawOp cubic(PointF from, PointF c1, PointF c2, PointF to) {
+        DrawOp op;
+        op.kind = Kind::Cubic;
+        op.p[0] = from;
+        op.p[1] = c1;
+        op.p[2] = c2;
+        op.p[3] = to;
+        return op;
+    }
+    static DrawOp ellipse(Kind kind, const RectF& r) {
+        DrawOp op;
+        op.kind = kind;
+        op.rect = r;
+        return op;
+    }
 };
 
 // A canvas that records every operation in order; the list can be replayed onto another canvas.

@@ -45,50 +45,27 @@ void PainterCanvas::reset(int width, int height) {
 }
 
 void PainterCanvas::setStroke(uint32_t argb, float thickness) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::SetStroke;
-    op.argb = argb;
-    op.thickness = thickness;
-    pending_.push_back(op);
+    pending_.push_back(DrawOp::setStroke(argb, thickness));
 }
 
 void PainterCanvas::setFill(uint32_t argb) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::SetFill;
-    op.argb = argb;
-    pending_.push_back(op);
+    pending_.push_back(DrawOp::setFill(argb));
 }
 
 void PainterCanvas::strokeLine(PointF from, PointF to) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::Line;
-    op.p[0] = from;
-    op.p[1] = to;
-    pending_.push_back(op);
+    pending_.push_back(DrawOp::line(from, to));
 }
 
 void PainterCanvas::strokeCubic(PointF from, PointF c1, PointF c2, PointF to) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::Cubic;
-    op.p[0] = from;
-    op.p[1] = c1;
-    op.p[2] = c2;
-    op.p[3] = to;
-    pending_.push_back(op);
+    pending_.push_back(DrawOp::cubic(from, c1, c2, to));
 }
 
 void PainterCanvas::fillEllipse(const RectF& r) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::FillEllipse;
-    op.rect = r;
-    pending_.push_back(op);
+    pending_.push_back(DrawOp::ellipse(DrawOp::Kind::FillEllipse, r));
 }
 
 void PainterCanvas::drawEllipse(const RectF& r) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::DrawEllipse;
-    op.rect = r;
-    pending_.push_back(op);
+    pending_.push_back(DrawOp::ellipse(DrawOp::Kind::DrawEllipse, r));
 }
 
 void PainterCanvas::finish() {
