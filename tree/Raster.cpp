@@ -444,8 +444,53 @@ void renderPlain(QImage& image, const DrawOp* ops, size_t count, PenState& st) {
 constexpr double kOwnLineMax = 256.0;
 // Discs and leaves up to this extent are pre-rendered.
 constexpr double kSpriteMax = 48.0;
-// How far (pixels) a flattened curve's chords may stray from the curve.
-constexpr double kCurveTolerance = 0.25;
+// How flat a piece of a flattened curve must be: the control points' distances from its chord,
+// summed, at most this many pixels. QPainter fills its curve outlines flattened to the same
+// measure, so the chords cut the bends as deep as its outlines do.
+constexpr double kCurveFlatness = 0.25;
+
+// The cubic a-b-c-d as the end points of pieces halved until each is flat enough (at most
+// 2^9 pieces); the start point is not included.
+void flattenAdaptive(QPointF a, QPointF b, QPointF c, QPointF d, double flatness,
+                     std::vector<QPointF>& out) {
+    struct Piece {
+        QPointF p[4];
+        int depth;
+    };
+    Piece stack[12];
+    int top = 0;
+    stack[0] = Piece{{a, b, c, d}, 9};
+    while (top >= 0) {
+        Piece& q = stack[top];
+        const QPointF& p0 = q.p[0];
+        const double cx = q.p[3].x() - p0.x();
+        const double cy = q.p[3].y() - p0.y();
+        double len = std::fabs(cx) + std::fabs(cy);
+        double off;
+        if (len > 1.0) {
+            off = std::fabs(cx * (p0.y() - q.p[1].y()) - cy * (p0.x() - q.p[1].x())) +
+                  std::fabs(cx * (p0.y() - q.p[2].y()) - cy * (p0.x() - q.p[2].x()));
+        } else {
+            off = std::fabs(p0.x() - q.p[1].x()) + std::fabs(p0.y() - q.p[1].y()) +
+                  std::fabs(p0.x() - q.p[2].x()) + std::fabs(p0.y() - q.p[2].y());
+            len = 1.0;
+        }
+        if (off < flatness * len || q.depth == 0) {
+            out.push_back(q.p[3]);
+            --top;
+            continue;
+        }
+        // de Casteljau halves: the first half goes on top, the second stays below it
+        const QPointF ab = (q.p[0] + q.p[1]) / 2, bc = (q.p[1] + q.p[2]) / 2,
+                      cd = (q.p[2] + q.p[3]) / 2;
+        const QPointF abc = (ab + bc) / 2, bcd = (bc + cd) / 2;
+        const QPointF mid = (abc + bcd) / 2;
+        const int depth = q.depth - 1;
+        Piece first{{q.p[0], ab, abc, mid}, depth};
+        q = Piece{{mid, bcd, cd, q.p[3]}, depth};
+        stack[++top] = first;
+    }
+}
 // Pre-rendered images kept between batches, at most.
 constexpr size_t kSpriteCacheMax = 4096;
 
@@ -939,8 +984,7 @@ struct Rasterizer::Impl {
         return options.sprites && ordinary(e, half) && std::max(e.rx, e.ry) + half <= kSpriteMax;
     }
 
-    // A winding stroke wider than one pixel, flattened so that no chord strays more than
-    // kCurveTolerance from the curve (the second differences bound the deviation), goes to the own
+    // A winding stroke wider than one pixel, flattened to kCurveFlatness, goes to the own
     // rasteriser; thin ones stay with QPainter's thin-line stroker.
     void addCubic(const DrawOp& op, const PenState& st, const QSize& pic) {
         if (!strokable(st)) return;
@@ -965,22 +1009,15 @@ struct Rasterizer::Impl {
         if (xmax + pad < 0 || xmin - pad > pic.width() || ymax + pad < 0 ||
             ymin - pad > pic.height())
             return;
-        const double d1 = std::hypot(double(op.p[0].x) - 2.0 * op.p[1].x + op.p[2].x,
-                                     double(op.p[0].y) - 2.0 * op.p[1].y + op.p[2].y);
-        const double d2 = std::hypot(double(op.p[1].x) - 2.0 * op.p[2].x + op.p[3].x,
-                                     double(op.p[1].y) - 2.0 * op.p[2].y + op.p[3].y);
-        const double bend = 6.0 * std::max(d1, d2);  // bound of the second derivative
-        const int n = std::clamp(iceil(std::sqrt(bend / (8.0 * kCurveTolerance))), 1, 64);
         Item it;
         it.type = Item::PolyLine;
         it.r = w / 2;
         it.premul = qPremultiply(st.stroke);
         it.first = static_cast<uint32_t>(points.size());
-        it.count = static_cast<uint32_t>(n + 1);
-        const std::vector<QPointF> flat = flatten(op, n);
-        points.insert(points.end(), flat.begin(), flat.end());
-        points[it.first] = QPointF(op.p[0].x, op.p[0].y);  // the ends exactly
-        points.back() = QPointF(op.p[3].x, op.p[3].y);
+        points.emplace_back(op.p[0].x, op.p[0].y);
+        flattenAdaptive(points.back(), QPointF(op.p[1].x, op.p[1].y), QPointF(op.p[2].x, op.p[2].y),
+                        QPointF(op.p[3].x, op.p[3].y), kCurveFlatness, points);
+        it.count = static_cast<uint32_t>(points.size() - it.first);
         rows(it, ymin, ymax, pad, pic.height());
         items.push_back(it);
     }

@@ -141,12 +141,13 @@ TEST(PictureTest, FastRasterMatchesThePlainRendering) {
                 // Stated tolerance: PSNR at least 40 dB everywhere; no channel of any pixel off
                 // by more than 40 of 255 (antialiased edges of wide strokes) and at most 0.5 % of
                 // the pixels off by more than 8. With the own curve rasteriser on, winding trees
-                // (curves flattened on their own, not by QPainter): 56 and 2 %.
+                // (curves flattened to QPainter's flatness, but along the middle of the stroke
+                // where QPainter flattens both edges of its outline): 56 and 1 %.
                 const bool curves = ownCurves && v.winding;
                 EXPECT_GE(d.psnr, 40.0) << v.name << " " << f.formWidth << " " << ownCurves;
                 EXPECT_LE(d.maxDiff, curves ? 56 : 40)
                     << v.name << " " << f.formWidth << " " << ownCurves;
-                EXPECT_LE(d.share, curves ? 0.02 : 0.005)
+                EXPECT_LE(d.share, curves ? 0.01 : 0.005)
                     << v.name << " " << f.formWidth << " " << ownCurves;
                 if (std::getenv("RAMELO_PICTURE_DIFF")) {
                     std::fprintf(stderr, "%s %d curves %d: psnr %.1f max %d share %.4f\n", v.name,
