@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #ifdef __SSE2__
@@ -1204,7 +1205,35 @@ const Rasterizer::Options& Rasterizer::options() const {
 
 namespace {
 
-// True while the machine has a core to spare; looked up at most twice a second.
+// The number of threads of other work that were runnable, on average, over the last few
+// looks. Each look reads the count of threads running or ready to run right now
+// (/proc/loadavg) less the one that reads it: unlike the load average, this counts neither the
+// program's own earlier passes (which, while a slider is dragged, would make a quiet machine
+// look busy within seconds and switch the second thread off) nor work that ended a minute ago.
+// Where that count is not readable, the 1-minute load average stands in for it.
+double otherRunnable() {
+    static std::atomic<double> average{0.0};
+    double now = -1.0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        double l1, l5, l15;
+        int running = 0, total = 0;
+        if (std::fscanf(f, "%lf %lf %lf %d/%d", &l1, &l5, &l15, &running, &total) == 5)
+            now = std::max(0, running - 1);
+        std::fclose(f);
+    }
+    if (now < 0) {
+        double load[1] = {0.0};
+        if (getloadavg(load, 1) != 1) return 0.0;
+        return load[0];
+    }
+    // A short running average: one look catches a passing compiler as easily as it misses one.
+    const double next = average.load(std::memory_order_relaxed) * 0.75 + now * 0.25;
+    average.store(next, std::memory_order_relaxed);
+    return next;
+}
+
+// True while the machine has a core to spare for the second band; looked up at most ten times
+// a second.
 bool coreToSpare() {
     using Clock = std::chrono::steady_clock;
     static std::atomic<int64_t> checkedAt{INT64_MIN / 2};
@@ -1212,12 +1241,10 @@ bool coreToSpare() {
     const int64_t now =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
             .count();
-    if (now - checkedAt.load(std::memory_order_relaxed) >= 500) {
+    if (now - checkedAt.load(std::memory_order_relaxed) >= 100) {
         checkedAt.store(now, std::memory_order_relaxed);
         const unsigned cores = std::thread::hardware_concurrency();
-        double load[1] = {0.0};
-        const bool known = getloadavg(load, 1) == 1;
-        spare.store(cores >= 2 && (!known || load[0] + 1.0 <= cores), std::memory_order_relaxed);
+        spare.store(cores >= 2 && otherRunnable() + 1.0 <= cores, std::memory_order_relaxed);
     }
     return spare.load(std::memory_order_relaxed);
 }

@@ -39,8 +39,9 @@ class Rasterizer {
         bool lines = true;       // strokes by the own span rasteriser instead of QPainter
         bool sprites = true;     // leaves and discs as pre-rendered images at whole-pixel places
         bool clearAside = true;  // large pictures cleared on a second thread during the recursion
-        // Use the second thread only while a core is free (load average below the core count
-        // less one): on a busy machine a hand-over to a thread costs a scheduler time slice.
+        // Use the second thread only while a core is free (at most the core count less one
+        // threads of other work runnable, averaged over the last few looks): on a busy machine
+        // a hand-over to a thread costs a scheduler time slice.
         bool adaptive = true;
         // Winding strokes wider than a pixel by the own rasteriser too (about twice as fast
         // for preset D, but further from QPainter's curve outlines; see the picture test).
