@@ -81,6 +81,18 @@ void BM_Pass(benchmark::State& state, const Case* c, int W, int H) {
     }
 }
 
+// A new tree every pass (another seed, so other random lengths and widths), as while a slider
+// is dragged: nothing of the last pass can be reused as it was.
+void BM_NewTree(benchmark::State& state, const Case* c, int W, int H) {
+    PainterCanvas canvas;
+    uint64_t seed = kSeed;
+    for (auto _ : state) {
+        SeededRandom random(++seed);
+        drawTree(c->params, frameFor(W, H), canvas, random);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+
 // The fast method with one of its parts switched off, to see what each part brings.
 void BM_Variant(benchmark::State& state, const Case* c, raster::Rasterizer::Options options) {
     PainterCanvas canvas;
@@ -124,6 +136,13 @@ void registerAll() {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+    }
+    for (const char* name : {"presetA", "worst2way", "worst3way"}) {
+        const Case* c = &findCase(name);
+        const std::string n = std::string("BM_NewTree/") + c->name + "/1920x1080";
+        benchmark::RegisterBenchmark(n.c_str(), BM_NewTree, c, 1920, 1080)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     for (const char* name : {"worst2way", "worst3way", "presetD"}) {
         const Case* c = &findCase(name);

@@ -31,8 +31,15 @@ void PainterCanvas::reset(int width, int height) {
         // The clearing is done with the drawing (band by band), at the latest by image();
         // a large picture of the fast method is cleared at once on a second thread.
         clearPending_ = !image_.isNull();
-        if (clearPending_ && method_ == raster::Method::Fast && raster_.options().clearAside &&
-            raster_.secondThread() && static_cast<qint64>(width) * height >= (1 << 18)) {
+        if (clearPending_ && method_ == raster::Method::Fast && raster_.streamable(image_)) {
+            // Drawn while the tree is worked out: the lower band by a second thread as the
+            // operations come, the upper one when the pass finishes.
+            const uint32_t clear = qPremultiply(background_);
+            raster_.beginStream(image_, state_, &clear);
+            clearPending_ = false;
+        } else if (clearPending_ && method_ == raster::Method::Fast &&
+                   raster_.options().clearAside && raster_.secondThread() &&
+                   static_cast<qint64>(width) * height >= (1 << 18)) {
             const uint32_t clear = qPremultiply(background_);
             uchar* bits = image_.bits();
             const qsizetype bpl = image_.bytesPerLine();
@@ -45,27 +52,35 @@ void PainterCanvas::reset(int width, int height) {
 }
 
 void PainterCanvas::setStroke(uint32_t argb, float thickness) {
-    pending_.push_back(DrawOp::setStroke(argb, thickness));
+    put(DrawOp::setStroke(argb, thickness));
 }
 
 void PainterCanvas::setFill(uint32_t argb) {
-    pending_.push_back(DrawOp::setFill(argb));
+    put(DrawOp::setFill(argb));
 }
 
 void PainterCanvas::strokeLine(PointF from, PointF to) {
-    pending_.push_back(DrawOp::line(from, to));
+    put(DrawOp::line(from, to));
 }
 
 void PainterCanvas::strokeCubic(PointF from, PointF c1, PointF c2, PointF to) {
-    pending_.push_back(DrawOp::cubic(from, c1, c2, to));
+    put(DrawOp::cubic(from, c1, c2, to));
 }
 
 void PainterCanvas::fillEllipse(const RectF& r) {
-    pending_.push_back(DrawOp::ellipse(DrawOp::Kind::FillEllipse, r));
+    put(DrawOp::ellipse(DrawOp::Kind::FillEllipse, r));
 }
 
 void PainterCanvas::drawEllipse(const RectF& r) {
-    pending_.push_back(DrawOp::ellipse(DrawOp::Kind::DrawEllipse, r));
+    put(DrawOp::ellipse(DrawOp::Kind::DrawEllipse, r));
+}
+
+void PainterCanvas::put(const DrawOp& op) {
+    if (raster_.streaming()) {
+        raster_.add(op, state_);
+    } else {
+        pending_.push_back(op);
+    }
 }
 
 void PainterCanvas::finish() {
@@ -78,6 +93,7 @@ const QImage& PainterCanvas::image() const {
 }
 
 void PainterCanvas::flush() const {
+    raster_.endStream(state_);
     joinClearing();
     if (pending_.empty() && !clearPending_) return;
     const uint32_t clear = qPremultiply(background_);

@@ -35,12 +35,15 @@ class PainterCanvas final : public Canvas {
     // How the batch is rasterised (the plain method is the reference the fast one is held to).
     void setMethod(raster::Method method) { method_ = method; }
     void setFastOptions(const raster::Rasterizer::Options& options) { raster_.setOptions(options); }
+    // The first row of the lower band of the last pass drawn in two bands.
+    int lastSplit() const { return raster_.lastSplit(); }
 
     // The colour (ARGB) that reset() gives every pixel of a new picture; opaque white unless
     // changed. Alpha below 255 gives a picture that is partly or wholly transparent.
     void setBackground(uint32_t argb) { background_ = argb; }
 
   private:
+    void put(const DrawOp& op);
     void flush() const;
 
     mutable QImage image_;

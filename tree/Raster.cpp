@@ -6,13 +6,17 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <thread>
 #include <unordered_map>
@@ -394,22 +398,31 @@ void plainCubic(QPainter& painter, const DrawOp& op, const PenState& st, const Q
     painter.drawPath(path);
 }
 
+// Takes a settings operation into `st`; false for a drawing one.
+bool takeSetting(const DrawOp& op, PenState& st) {
+    switch (op.kind) {
+        case DrawOp::Kind::Reset:
+            return true;
+        case DrawOp::Kind::SetStroke:
+            st.stroke = op.argb;
+            st.width = op.thickness;
+            return true;
+        case DrawOp::Kind::SetFill:
+            st.fill = op.argb;
+            return true;
+        default:
+            return false;
+    }
+}
+
 void renderPlain(QImage& image, const DrawOp* ops, size_t count, PenState& st) {
     QPainter painter;
     const bool drawing = !image.isNull() && painter.begin(&image);
     if (drawing) painter.setRenderHint(QPainter::Antialiasing, true);
     for (size_t i = 0; i < count; ++i) {
         const DrawOp& op = ops[i];
+        if (takeSetting(op, st)) continue;
         switch (op.kind) {
-            case DrawOp::Kind::Reset:
-                break;
-            case DrawOp::Kind::SetStroke:
-                st.stroke = op.argb;
-                st.width = op.thickness;
-                break;
-            case DrawOp::Kind::SetFill:
-                st.fill = op.argb;
-                break;
             case DrawOp::Kind::Line:
                 if (drawing && strokable(st)) plainLine(painter, op, st, image.size());
                 break;
@@ -428,6 +441,8 @@ void renderPlain(QImage& image, const DrawOp* ops, size_t count, PenState& st) {
                     plainDrawEllipse(painter, e, st, image.size());
                 break;
             }
+            default:  // settings, taken above
+                break;
         }
     }
     if (drawing) painter.end();
@@ -512,23 +527,50 @@ struct SpriteKeyHash {
     }
 };
 
+// One compiled operation, kept small: a pass has tens of thousands of them and both bands
+// read every one.
 struct Item {
     enum Type : uint8_t { Line, Capsule, PolyLine, Blit, Plain } type = Line;
     int ya = 0, yb = 0;  // the picture rows the item can touch
-    // Line
-    QLineF line;
-    int pen = -1;
-    // Capsule, PolyLine (and line): half the pen width, the premultiplied colour
-    double r = 0;
-    uint32_t premul = 0;
-    // PolyLine: its points in the pool
-    uint32_t first = 0, count = 0;
-    // Blit
-    const QImage* sprite = nullptr;
-    int ix = 0, iy = 0;
-    // Plain
-    const DrawOp* op = nullptr;
-    PenState st;
+    struct Segment {     // Line, Capsule: the end points, half the pen width, the colour
+        float x1, y1, x2, y2, r;
+        uint32_t premul;
+        int pen;  // Line: its QPen
+    };
+    struct Points {  // PolyLine: its points in the batch, half the pen width, the colour
+        uint32_t first, count;
+        float r;
+        uint32_t premul;
+    };
+    struct Sprite {
+        const QImage* image;
+        int ix, iy;
+    };
+    struct Op {  // Plain: the operation in the batch and the settings it is drawn with
+        uint32_t index;
+        uint32_t stroke, fill;
+        float width;
+    };
+    union {
+        Segment seg;
+        Points poly;
+        Sprite blit;
+        Op plain;
+    };
+    Item() : seg{} {}
+};
+
+// A run of compiled operations with what they refer to. Once handed to the band threads a
+// batch is not changed again before the pass ends.
+struct Batch {
+    std::vector<Item> items;
+    std::vector<QPointF> points;  // of the flattened curves
+    std::vector<DrawOp> ops;      // of the plain items
+    void clear() {
+        items.clear();
+        points.clear();
+        ops.clear();
+    }
 };
 
 // Premultiplied x times a / 255, rounded (per channel).
@@ -605,25 +647,31 @@ inline bool limit(double m, double inv, double c, double lo, double hi, double& 
     return x0 <= x1;
 }
 
-// Visits every pixel of rows y0 .. y1 and columns 0 .. W-1 whose centre lies within R of the
-// segment a-b, with the squared distance: f(x, y, d2). Per row only the span that the two end
-// discs and the band between them reach is walked.
-template <class F>
-void capsuleSpans(double ax, double ay, double bx, double by, double R, int y0, int y1, int W,
-                  F&& f) {
-    const double dx = bx - ax;
-    const double dy = by - ay;
-    const double len2 = dx * dx + dy * dy;
-    const double len = std::sqrt(len2);
-    const double inv2 = len2 > 0 ? 1.0 / len2 : 0.0;
-    const double mPerp = len > 0 ? dy / len : 0.0;  // slopes in x of the distance across
-    const double mProj = dx * inv2;                 // and of the place along the segment
-    const double invPerp = mPerp != 0 ? 1.0 / mPerp : 0.0;
-    const double invProj = mProj != 0 ? 1.0 / mProj : 0.0;
-    const double R2 = R * R;
-    y0 = std::max(y0, ifloor(std::min(ay, by) - R));
-    y1 = std::min(y1, iceil(std::max(ay, by) + R));
-    for (int y = y0; y <= y1; ++y) {
+// A round-capped segment a-b of half-width R (up to the pixel centres it reaches), and row by
+// row the columns whose centres it can reach: the span of the two end discs and of the band
+// between them.
+struct CapsuleShape {
+    double ax, ay, bx, by, R;
+    double dx, dy, len2, len, inv2, mPerp, mProj, invPerp, invProj, R2;
+
+    CapsuleShape(double ax_, double ay_, double bx_, double by_, double R_)
+        : ax(ax_), ay(ay_), bx(bx_), by(by_), R(R_) {
+        dx = bx - ax;
+        dy = by - ay;
+        len2 = dx * dx + dy * dy;
+        len = std::sqrt(len2);
+        inv2 = len2 > 0 ? 1.0 / len2 : 0.0;
+        mPerp = len > 0 ? dy / len : 0.0;  // slopes in x of the distance across
+        mProj = dx * inv2;                 // and of the place along the segment
+        invPerp = mPerp != 0 ? 1.0 / mPerp : 0.0;
+        invProj = mProj != 0 ? 1.0 / mProj : 0.0;
+        R2 = R * R;
+    }
+    int firstRow() const { return ifloor(std::min(ay, by) - R); }
+    int lastRow() const { return iceil(std::max(ay, by) + R); }
+
+    // Columns xs .. xe of row y (within 0 .. W-1); false when the row has none.
+    bool span(int y, int W, int& xs, int& xe) const {
         const double yc = y + 0.5;
         double lo = std::numeric_limits<double>::infinity();
         double hi = -lo;
@@ -648,18 +696,33 @@ void capsuleSpans(double ax, double ay, double bx, double by, double R, int y0, 
         }
         lo = std::max(lo, -1.0);
         hi = std::min(hi, W + 1.0);
-        if (!(lo <= hi)) continue;
-        const int xs = std::max(0, ifloor(lo - 0.5));
-        const int xe = std::min(W - 1, iceil(hi - 0.5));
-        const double ry = yc - ay;
+        if (!(lo <= hi)) return false;
+        xs = std::max(0, ifloor(lo - 0.5));
+        xe = std::min(W - 1, iceil(hi - 0.5));
+        return xs <= xe;
+    }
+};
+
+// Visits every pixel of rows y0 .. y1 and columns 0 .. W-1 whose centre lies within R of the
+// segment a-b, with the squared distance: f(x, y, d2).
+template <class F>
+void capsuleSpans(double ax, double ay, double bx, double by, double R, int y0, int y1, int W,
+                  F&& f) {
+    const CapsuleShape c(ax, ay, bx, by, R);
+    y0 = std::max(y0, c.firstRow());
+    y1 = std::min(y1, c.lastRow());
+    for (int y = y0; y <= y1; ++y) {
+        int xs, xe;
+        if (!c.span(y, W, xs, xe)) continue;
+        const double ry = y + 0.5 - ay;
         for (int x = xs; x <= xe; ++x) {
             const double rx = x + 0.5 - ax;
-            double t = (rx * dx + ry * dy) * inv2;
+            double t = (rx * c.dx + ry * c.dy) * c.inv2;
             t = t < 0 ? 0 : (t > 1 ? 1 : t);
-            const double px = rx - t * dx;
-            const double py = ry - t * dy;
+            const double px = rx - t * c.dx;
+            const double py = ry - t * c.dy;
             const double d2 = px * px + py * py;
-            if (d2 < R2) f(x, y, d2);
+            if (d2 < c.R2) f(x, y, d2);
         }
     }
 }
@@ -688,15 +751,53 @@ inline void blendCovered(uint32_t& dst, uint32_t premul, uint32_t a, bool opaque
 void capsule(QImage& view, int top, double ax, double ay, double bx, double by, double r,
              uint32_t premul) {
     const double R = r + 0.5;
-    const double inner = R > 1 ? (R - 1) * (R - 1) : -1.0;
+    const double full = R - 1;  // centres this near the middle are covered wholly
     const bool opaque = (premul >> 24) == 255;
     uchar* bits = view.bits();
     const qsizetype bpl = view.bytesPerLine();
-    capsuleSpans(ax, ay, bx, by, R, top, top + view.height() - 1, view.width(),
-                 [&](int x, int y, double d2) {
-                     auto* row = reinterpret_cast<uint32_t*>(bits + (y - top) * bpl);
-                     blendCovered(row[x], premul, coverage(d2, R, inner), opaque);
-                 });
+    const CapsuleShape c(ax, ay, bx, by, R);
+    const int y0 = std::max(top, c.firstRow());
+    const int y1 = std::min(top + view.height() - 1, c.lastRow());
+    // Along the segment the distance of a centre is its distance across, linear in x; only
+    // beyond the ends is it the distance to the end point.
+    const bool body = c.len > 0;
+    const double ux = body ? c.dx / c.len : 0.0;
+    const double uy = body ? c.dy / c.len : 0.0;
+    for (int y = y0; y <= y1; ++y) {
+        int xs, xe;
+        if (!c.span(y, view.width(), xs, xe)) continue;
+        auto* row = reinterpret_cast<uint32_t*>(bits + (y - top) * bpl);
+        const double ry = y + 0.5 - ay;
+        const double alongY = uy * ry;
+        const double acrossY = ux * ry;
+        for (int x = xs; x <= xe; ++x) {
+            const double rx = x + 0.5 - ax;
+            const double along = ux * rx + alongY;
+            double d;
+            if (body && along >= 0 && along <= c.len) {
+                d = std::fabs(acrossY - uy * rx);
+            } else {
+                const bool before = along < 0 || !body;
+                const double ex = before ? rx : rx - c.dx;
+                const double ey = before ? ry : ry - c.dy;
+                const double e2 = ex * ex + ey * ey;
+                if (e2 >= c.R2) continue;
+                d = std::sqrt(e2);
+            }
+            if (d >= R) continue;
+            if (d <= full) {
+                if (opaque) {
+                    row[x] = premul;
+                } else {
+                    row[x] = premul + byteMul(row[x], 255 - (premul >> 24));
+                }
+                continue;
+            }
+            const double cov = (R - d) * 255.0 + 0.5;
+            const uint32_t a = cov >= 255 ? 255 : static_cast<uint32_t>(cov);
+            blendCovered(row[x], premul, a, opaque);
+        }
+    }
 }
 
 // A round-capped stroke of half-width r along a polyline (a flattened curve): each pixel is
@@ -823,6 +924,104 @@ void thinLine(QImage& view, int top, const QSize& pic, double ax, double ay, dou
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// The drawing of one band, the picture rows top .. bottom - 1, batch after batch in order.
+// QPainter is begun only for the first item that needs it: making one costs more than many
+// strokes.
+class Band {
+  public:
+    Band(uchar* base, qsizetype bpl, const QSize& pic, int top, int bottom)
+        : pic_(pic), top_(top), bottom_(bottom) {
+        if (bottom > top)
+            view_ = QImage(base + bpl * top, pic.width(), bottom - top, bpl,
+                           QImage::Format_ARGB32_Premultiplied);
+    }
+    ~Band() {
+        if (painter_.isActive()) painter_.end();
+    }
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
+
+    void draw(const Batch& batch, const std::vector<QPen>& pens) {
+        if (view_.isNull()) return;
+        for (const Item& it : batch.items) {
+            if (it.yb < top_ || it.ya >= bottom_) continue;
+            switch (it.type) {
+                case Item::Line: {
+                    const Item::Segment& s = it.seg;
+                    if (s.pen != pen_) {
+                        paint().setPen(pens[s.pen]);
+                        pen_ = s.pen;
+                    }
+                    paint().drawLine(QLineF(s.x1, s.y1, s.x2, s.y2));
+                    break;
+                }
+                case Item::Capsule: {
+                    const Item::Segment& s = it.seg;
+                    if (s.r <= 0.5f) {
+                        thinLine(view_, top_, pic_, s.x1, s.y1, s.x2, s.y2, s.premul);
+                    } else {
+                        capsule(view_, top_, s.x1, s.y1, s.x2, s.y2, s.r, s.premul);
+                    }
+                    break;
+                }
+                case Item::PolyLine:
+                    polyCapsule(view_, top_, batch.points.data() + it.poly.first,
+                                static_cast<int>(it.poly.count), it.poly.r, it.poly.premul,
+                                nearest_);
+                    break;
+                case Item::Blit:
+                    blit(view_, top_, *it.blit.image, it.blit.ix, it.blit.iy);
+                    break;
+                case Item::Plain: {
+                    const DrawOp& op = batch.ops[it.plain.index];
+                    const PenState st{it.plain.stroke, it.plain.width, it.plain.fill};
+                    QPainter& painter = paint();
+                    Ellipse e;
+                    if (op.kind == DrawOp::Kind::Line) {
+                        plainLine(painter, op, st, pic_);
+                    } else if (op.kind == DrawOp::Kind::Cubic) {
+                        plainCubic(painter, op, st, pic_);
+                    } else if (op.kind == DrawOp::Kind::FillEllipse && ellipseOf(op.rect, e)) {
+                        plainFillEllipse(painter, e, st.fill, pic_);
+                    } else if (op.kind == DrawOp::Kind::DrawEllipse && ellipseOf(op.rect, e)) {
+                        plainDrawEllipse(painter, e, st, pic_);
+                    }
+                    painter.setBrush(Qt::NoBrush);
+                    pen_ = -1;
+                    break;
+                }
+            }
+        }
+    }
+
+  private:
+    QPainter& paint() {
+        if (!painter_.isActive()) {
+            painter_.begin(&view_);
+            painter_.setRenderHint(QPainter::Antialiasing, true);
+            painter_.translate(0, -top_);
+            painter_.setBrush(Qt::NoBrush);
+        }
+        return painter_;
+    }
+
+    QImage view_;
+    QSize pic_;
+    int top_, bottom_;
+    QPainter painter_;
+    int pen_ = -1;
+    std::vector<float> nearest_;  // scratch of the curve strokes
+};
+
+// Items handed to the band threads at a time.
+constexpr size_t kBatchItems = 384;
+
 }  // namespace
 
 // Sets `rows` rows of `width` pixels (bytesPerLine apart) to one colour; a colour whose four
@@ -847,12 +1046,255 @@ struct Rasterizer::Impl {
     SpriteKey lastKey{};
     const QImage* lastSprite = nullptr;
     std::vector<QPen> pens;
-    std::vector<Item> items;
-    std::vector<QPointF> points;  // of the flattened curves
+
+    // The batches of the pass, in order; the last one is being filled.
+    std::vector<std::unique_ptr<Batch>> batches;
+    size_t used = 0;
+    Batch* out = nullptr;
+    QSize pic;
+    // A fill waiting for the operation after it: an outline about the same centre makes one
+    // image of the two (a leaf).
+    bool held = false;
+    DrawOp heldOp;
+    // The work of the pass by picture row (each item's estimated cost spread over its rows),
+    // as differences from row to row.
+    std::vector<double> rowCost;
+
+    ~Impl() {
+        if (streaming) {
+            try {
+                PenState scratch;
+                endStream(scratch);
+            } catch (...) {
+            }
+        }
+        if (worker.joinable()) {
+            {
+                std::lock_guard lk(m);
+                quit = true;
+            }
+            wake.notify_all();
+            worker.join();
+        }
+    }
+
+    // ---- turning operations into items ----------------------------------------------------
+
+    void startPass(const QSize& size) {
+        pic = size;
+        used = 0;
+        held = false;
+        pens.clear();
+        // Images handed out stay valid until the pass ends, so the cache is only emptied here.
+        if (sprites.size() >= kSpriteCacheMax) {
+            sprites.clear();
+            lastSprite = nullptr;
+        }
+        rowCost.assign(static_cast<size_t>(std::max(pic.height(), 0)) + 1, 0.0);
+        newBatch();
+    }
+
+    Batch& newBatch() {
+        if (used == batches.size()) batches.push_back(std::make_unique<Batch>());
+        out = batches[used++].get();
+        out->clear();
+        return *out;
+    }
+
+    // Adds one operation; settings go into `st`.
+    void add(const DrawOp& op, PenState& st) {
+        if (held) {
+            held = false;
+            if (op.kind == DrawOp::Kind::DrawEllipse && addLeaf(heldOp, op, st)) return;
+            addEllipse(heldOp, st);
+        }
+        if (takeSetting(op, st)) return;
+        switch (op.kind) {
+            case DrawOp::Kind::Line:
+                addLine(op, st);
+                break;
+            case DrawOp::Kind::Cubic:
+                addCubic(op, st);
+                break;
+            case DrawOp::Kind::FillEllipse:
+                if (options.sprites) {
+                    held = true;
+                    heldOp = op;
+                } else {
+                    addEllipse(op, st);
+                }
+                break;
+            case DrawOp::Kind::DrawEllipse:
+                addEllipse(op, st);
+                break;
+            default:  // settings, taken above
+                break;
+        }
+    }
+
+    void flushHeld(const PenState& st) {
+        if (!held) return;
+        held = false;
+        addEllipse(heldOp, st);
+    }
+
+    // The item just added: its rows and its share of the work.
+    void added(double ymin, double ymax, double pad, double cost) {
+        Item& it = out->items.back();
+        const int height = pic.height();
+        it.ya = static_cast<int>(std::clamp(std::floor(ymin - pad), -1.0, double(height)));
+        it.yb = static_cast<int>(std::clamp(std::ceil(ymax + pad), -1.0, double(height)));
+        const int a = std::clamp(it.ya, 0, height - 1);
+        const int b = std::clamp(it.yb, 0, height - 1);
+        if (height <= 0 || b < a) return;
+        const double share = cost / (b - a + 1);
+        rowCost[a] += share;
+        rowCost[b + 1] -= share;
+    }
+
+    void plainItem(const DrawOp& op, const PenState& st) {
+        Item& it = out->items.emplace_back();
+        it.type = Item::Plain;
+        it.plain = Item::Op{static_cast<uint32_t>(out->ops.size()), st.stroke, st.fill, st.width};
+        out->ops.push_back(op);
+        added(0, pic.height() - 1, 0, 4000);
+    }
+
+    int pen(uint32_t argb, float width, Qt::PenCapStyle cap) {
+        if (!pens.empty()) {
+            const QPen& last = pens.back();
+            if (last.color().rgba() == argb && last.widthF() == width && last.capStyle() == cap)
+                return static_cast<int>(pens.size()) - 1;
+        }
+        pens.emplace_back(colour(argb), width, Qt::SolidLine, cap, Qt::RoundJoin);
+        return static_cast<int>(pens.size()) - 1;
+    }
+
+    void addLine(const DrawOp& op, const PenState& st) {
+        if (!strokable(st) || !finite(op.p[0]) || !finite(op.p[1])) return;
+        const double w = st.width;
+        const double ax = op.p[0].x, ay = op.p[0].y, bx = op.p[1].x, by = op.p[1].y;
+        if (w > kHugeExtent || !safe(ax) || !safe(ay) || !safe(bx) || !safe(by) ||
+            (options.lines && w > kOwnLineMax)) {
+            plainItem(op, st);
+            return;
+        }
+        const double pad = w / 2 + 2;
+        if (std::max(ax, bx) + pad < 0 || std::min(ax, bx) - pad > pic.width() ||
+            std::max(ay, by) + pad < 0 || std::min(ay, by) - pad > pic.height())
+            return;
+        Item& it = out->items.emplace_back();
+        it.type = options.lines ? Item::Capsule : Item::Line;
+        it.seg = Item::Segment{
+            op.p[0].x, op.p[0].y, op.p[1].x, op.p[1].y, st.width / 2, qPremultiply(st.stroke), -1};
+        if (!options.lines) it.seg.pen = pen(st.stroke, st.width, Qt::RoundCap);
+        const double length = std::fabs(bx - ax) + std::fabs(by - ay);
+        added(std::min(ay, by), std::max(ay, by), pad, 60 + (length + w) * (w + 2) * 1.5);
+    }
+
+    // Whether an ellipse goes to a pre-rendered image.
+    bool spriteable(const Ellipse& e, double half) const {
+        return options.sprites && ordinary(e, half) && std::max(e.rx, e.ry) + half <= kSpriteMax;
+    }
+
+    // A winding stroke wider than one pixel, flattened to kCurveFlatness, goes to the own
+    // rasteriser; thin ones stay with QPainter's thin-line stroker.
+    void addCubic(const DrawOp& op, const PenState& st) {
+        if (!strokable(st)) return;
+        bool near = true;
+        for (const PointF& q : op.p) {
+            if (!finite(q)) return;
+            near = near && safe(q.x) && safe(q.y);
+        }
+        const double w = st.width;
+        if (!options.lines || !options.ownCurves || w <= 1.0 || w > kOwnLineMax || !near) {
+            plainItem(op, st);
+            return;
+        }
+        double xmin = op.p[0].x, xmax = xmin, ymin = op.p[0].y, ymax = ymin;
+        for (const PointF& q : op.p) {
+            xmin = std::min(xmin, double(q.x));
+            xmax = std::max(xmax, double(q.x));
+            ymin = std::min(ymin, double(q.y));
+            ymax = std::max(ymax, double(q.y));
+        }
+        const double pad = w / 2 + 2;
+        if (xmax + pad < 0 || xmin - pad > pic.width() || ymax + pad < 0 ||
+            ymin - pad > pic.height())
+            return;
+        Item& it = out->items.emplace_back();
+        it.type = Item::PolyLine;
+        std::vector<QPointF>& points = out->points;
+        const auto first = static_cast<uint32_t>(points.size());
+        points.emplace_back(op.p[0].x, op.p[0].y);
+        flattenAdaptive(points.back(), QPointF(op.p[1].x, op.p[1].y), QPointF(op.p[2].x, op.p[2].y),
+                        QPointF(op.p[3].x, op.p[3].y), kCurveFlatness, points);
+        const auto count = static_cast<uint32_t>(points.size() - first);
+        it.poly = Item::Points{first, count, st.width / 2, qPremultiply(st.stroke)};
+        added(ymin, ymax, pad, 200.0 * count + (xmax - xmin + w) * (ymax - ymin + w) * 3);
+    }
+
+    void addEllipse(const DrawOp& op, const PenState& st) {
+        Ellipse e;
+        if (!ellipseOf(op.rect, e)) return;
+        const bool outline = op.kind == DrawOp::Kind::DrawEllipse;
+        if (outline && !strokable(st)) return;
+        const double half = outline ? st.width / 2 : 0.0;
+        if (outside(e, half, pic)) return;
+        if (!spriteable(e, half)) {
+            plainItem(op, st);
+            return;
+        }
+        SpriteKey key{};
+        key.kind = outline ? 1 : 0;
+        key.argb = outline ? st.stroke : st.fill;
+        if (outline) {
+            key.rx2 = e.rx;
+            key.ry2 = e.ry;
+            key.width = st.width;
+        } else {
+            key.rx = e.rx;
+            key.ry = e.ry;
+        }
+        if (!addBlit(key, e.cx, e.cy)) plainItem(op, st);
+    }
+
+    // A fill followed by an outline about the same centre (a leaf) as one image; false when
+    // the pair does not qualify and the two go one by one.
+    bool addLeaf(const DrawOp& fill, const DrawOp& line, const PenState& st) {
+        Ellipse f, o;
+        if (!ellipseOf(fill.rect, f) || !ellipseOf(line.rect, o) || !strokable(st)) return false;
+        if (f.cx != o.cx || f.cy != o.cy) return false;
+        const double half = st.width / 2;
+        if (!spriteable(f, 0.0) || !spriteable(o, half)) return false;
+        if (outside(f, 0.0, pic) && outside(o, half, pic)) return true;  // nothing to draw
+        SpriteKey key{};
+        key.kind = 2;
+        key.argb = st.fill;
+        key.argb2 = st.stroke;
+        key.rx = f.rx;
+        key.ry = f.ry;
+        key.rx2 = o.rx;
+        key.ry2 = o.ry;
+        key.width = st.width;
+        return addBlit(key, f.cx, f.cy);
+    }
+
+    // False when the image cache is full for this pass (the shape is then drawn directly).
+    bool addBlit(const SpriteKey& key, double cx, double cy) {
+        int ix = 0, iy = 0;
+        const QImage* image = sprite(key, cx, cy, ix, iy);
+        if (!image) return false;
+        Item& it = out->items.emplace_back();
+        it.type = Item::Blit;
+        it.blit = Item::Sprite{image, ix, iy};
+        added(iy, iy + image->height() - 1, 0, 40 + image->width() * image->height() * 0.4);
+        return true;
+    }
 
     // The pre-rendered shape centred at (cx, cy) and where its image goes: a filled ellipse
     // (kind 0), an outlined one (kind 1) or a leaf (kind 2: filled with argb at rx, ry, then
-    // outlined with argb2 at rx2, ry2).
+    // outlined with argb2 at rx2, ry2). Null when a new image would overfill the cache.
     const QImage* sprite(SpriteKey key, double cx, double cy, int& ix, int& iy) {
         double extent = key.kind == 1 ? 0.0 : std::max(key.rx, key.ry);
         if (key.kind != 0) extent = std::max(extent, std::max(key.rx2, key.ry2) + key.width / 2);
@@ -869,10 +1311,7 @@ struct Rasterizer::Impl {
             lastSprite = &it->second;
             return lastSprite;
         }
-        if (sprites.size() >= kSpriteCacheMax) {
-            sprites.clear();
-            lastSprite = nullptr;
-        }
+        if (sprites.size() >= kSpriteCacheMax) return nullptr;
         const int w = static_cast<int>(std::ceil(key.fx + extent)) + 1;
         const int h = static_cast<int>(std::ceil(key.fy + extent)) + 1;
         QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -895,300 +1334,236 @@ struct Rasterizer::Impl {
         return lastSprite;
     }
 
-    int pen(uint32_t argb, float width, Qt::PenCapStyle cap) {
-        if (!pens.empty()) {
-            const QPen& last = pens.back();
-            if (last.color().rgba() == argb && last.widthF() == width && last.capStyle() == cap)
-                return static_cast<int>(pens.size()) - 1;
+    // ---- one batch drawn at once (in one or two bands) -------------------------------------
+
+    // The row that splits the work of the pass into two halves.
+    int middleRow() const {
+        const int height = pic.height();
+        double total = 0;
+        std::vector<double> row(static_cast<size_t>(height));
+        double running = 0;
+        for (int y = 0; y < height; ++y) {
+            running += rowCost[y];
+            row[y] = running;
+            total += running;
         }
-        pens.emplace_back(colour(argb), width, Qt::SolidLine, cap, Qt::RoundJoin);
-        return static_cast<int>(pens.size()) - 1;
-    }
-
-    void rows(Item& it, double ymin, double ymax, double pad, int height) {
-        it.ya = static_cast<int>(std::clamp(std::floor(ymin - pad), -1.0, double(height)));
-        it.yb = static_cast<int>(std::clamp(std::ceil(ymax + pad), -1.0, double(height)));
-    }
-
-    void plainItem(const DrawOp& op, const PenState& st, int height) {
-        Item it;
-        it.type = Item::Plain;
-        it.op = &op;
-        it.st = st;
-        it.ya = 0;
-        it.yb = height - 1;
-        items.push_back(it);
-    }
-
-    void compile(const DrawOp* ops, size_t count, PenState& st, const QSize& pic) {
-        items.clear();
-        pens.clear();
-        points.clear();
-        for (size_t i = 0; i < count; ++i) {
-            const DrawOp& op = ops[i];
-            switch (op.kind) {
-                case DrawOp::Kind::Reset:
-                    break;
-                case DrawOp::Kind::SetStroke:
-                    st.stroke = op.argb;
-                    st.width = op.thickness;
-                    break;
-                case DrawOp::Kind::SetFill:
-                    st.fill = op.argb;
-                    break;
-                case DrawOp::Kind::Line:
-                    addLine(op, st, pic);
-                    break;
-                case DrawOp::Kind::Cubic:
-                    addCubic(op, st, pic);
-                    break;
-                case DrawOp::Kind::FillEllipse:
-                    if (i + 1 < count && ops[i + 1].kind == DrawOp::Kind::DrawEllipse &&
-                        options.sprites && addLeaf(op, ops[i + 1], st, pic)) {
-                        ++i;
-                        break;
-                    }
-                    addEllipse(op, st, pic);
-                    break;
-                case DrawOp::Kind::DrawEllipse:
-                    addEllipse(op, st, pic);
-                    break;
-            }
+        double above = 0;
+        for (int y = 0; y < height; ++y) {
+            above += row[y];
+            if (above >= total / 2) return std::clamp(y + 1, 1, height - 1);
         }
+        return height / 2;
     }
 
-    void addLine(const DrawOp& op, const PenState& st, const QSize& pic) {
-        if (!strokable(st) || !finite(op.p[0]) || !finite(op.p[1])) return;
-        const double w = st.width;
-        const double ax = op.p[0].x, ay = op.p[0].y, bx = op.p[1].x, by = op.p[1].y;
-        if (w > kHugeExtent || !safe(ax) || !safe(ay) || !safe(bx) || !safe(by) ||
-            (options.lines && w > kOwnLineMax)) {
-            plainItem(op, st, pic.height());
-            return;
-        }
-        const double pad = w / 2 + 2;
-        if (std::max(ax, bx) + pad < 0 || std::min(ax, bx) - pad > pic.width() ||
-            std::max(ay, by) + pad < 0 || std::min(ay, by) - pad > pic.height())
-            return;
-        Item it;
-        it.type = options.lines ? Item::Capsule : Item::Line;
-        it.line = QLineF(ax, ay, bx, by);
-        it.r = w / 2;
-        it.premul = qPremultiply(st.stroke);
-        if (!options.lines) it.pen = pen(st.stroke, st.width, Qt::RoundCap);
-        rows(it, std::min(ay, by), std::max(ay, by), pad, pic.height());
-        items.push_back(it);
-    }
-
-    // Whether an ellipse goes to a pre-rendered image.
-    bool spriteable(const Ellipse& e, double half) const {
-        return options.sprites && ordinary(e, half) && std::max(e.rx, e.ry) + half <= kSpriteMax;
-    }
-
-    // A winding stroke wider than one pixel, flattened to kCurveFlatness, goes to the own
-    // rasteriser; thin ones stay with QPainter's thin-line stroker.
-    void addCubic(const DrawOp& op, const PenState& st, const QSize& pic) {
-        if (!strokable(st)) return;
-        bool near = true;
-        for (const PointF& q : op.p) {
-            if (!finite(q)) return;
-            near = near && safe(q.x) && safe(q.y);
-        }
-        const double w = st.width;
-        if (!options.lines || !options.ownCurves || w <= 1.0 || w > kOwnLineMax || !near) {
-            plainItem(op, st, pic.height());
-            return;
-        }
-        double xmin = op.p[0].x, xmax = xmin, ymin = op.p[0].y, ymax = ymin;
-        for (const PointF& q : op.p) {
-            xmin = std::min(xmin, double(q.x));
-            xmax = std::max(xmax, double(q.x));
-            ymin = std::min(ymin, double(q.y));
-            ymax = std::max(ymax, double(q.y));
-        }
-        const double pad = w / 2 + 2;
-        if (xmax + pad < 0 || xmin - pad > pic.width() || ymax + pad < 0 ||
-            ymin - pad > pic.height())
-            return;
-        Item it;
-        it.type = Item::PolyLine;
-        it.r = w / 2;
-        it.premul = qPremultiply(st.stroke);
-        it.first = static_cast<uint32_t>(points.size());
-        points.emplace_back(op.p[0].x, op.p[0].y);
-        flattenAdaptive(points.back(), QPointF(op.p[1].x, op.p[1].y), QPointF(op.p[2].x, op.p[2].y),
-                        QPointF(op.p[3].x, op.p[3].y), kCurveFlatness, points);
-        it.count = static_cast<uint32_t>(points.size() - it.first);
-        rows(it, ymin, ymax, pad, pic.height());
-        items.push_back(it);
-    }
-
-    void addEllipse(const DrawOp& op, const PenState& st, const QSize& pic) {
-        Ellipse e;
-        if (!ellipseOf(op.rect, e)) return;
-        const bool outline = op.kind == DrawOp::Kind::DrawEllipse;
-        if (outline && !strokable(st)) return;
-        const double half = outline ? st.width / 2 : 0.0;
-        if (outside(e, half, pic)) return;
-        if (!spriteable(e, half)) {
-            plainItem(op, st, pic.height());
-            return;
-        }
-        SpriteKey key{};
-        key.kind = outline ? 1 : 0;
-        key.argb = outline ? st.stroke : st.fill;
-        if (outline) {
-            key.rx2 = e.rx;
-            key.ry2 = e.ry;
-            key.width = st.width;
-        } else {
-            key.rx = e.rx;
-            key.ry = e.ry;
-        }
-        addBlit(key, e.cx, e.cy);
-    }
-
-    // A fill followed by an outline about the same centre (a leaf) as one image; false when
-    // the pair does not qualify and the two go one by one.
-    bool addLeaf(const DrawOp& fill, const DrawOp& line, const PenState& st, const QSize& pic) {
-        Ellipse f, o;
-        if (!ellipseOf(fill.rect, f) || !ellipseOf(line.rect, o) || !strokable(st)) return false;
-        if (f.cx != o.cx || f.cy != o.cy) return false;
-        const double half = st.width / 2;
-        if (!spriteable(f, 0.0) || !spriteable(o, half)) return false;
-        if (outside(f, 0.0, pic) && outside(o, half, pic)) return true;  // nothing to draw
-        SpriteKey key{};
-        key.kind = 2;
-        key.argb = st.fill;
-        key.argb2 = st.stroke;
-        key.rx = f.rx;
-        key.ry = f.ry;
-        key.rx2 = o.rx;
-        key.ry2 = o.ry;
-        key.width = st.width;
-        addBlit(key, f.cx, f.cy);
-        return true;
-    }
-
-    void addBlit(const SpriteKey& key, double cx, double cy) {
-        Item it;
-        it.type = Item::Blit;
-        it.sprite = sprite(key, cx, cy, it.ix, it.iy);
-        it.ya = it.iy;
-        it.yb = it.iy + it.sprite->height() - 1;
-        items.push_back(it);
-    }
-
-    // Draws the items that touch picture rows top .. bottom - 1 into that band of the picture.
-    void drawBand(uchar* base, qsizetype bpl, const QSize& pic, int top, int bottom) const {
-        QImage view(base + bpl * top, pic.width(), bottom - top, bpl,
-                    QImage::Format_ARGB32_Premultiplied);
-        // QPainter only for the items that need it: making one costs more than many strokes.
-        QPainter painter;
-        auto paint = [&]() -> QPainter& {
-            if (!painter.isActive()) {
-                painter.begin(&view);
-                painter.setRenderHint(QPainter::Antialiasing, true);
-                painter.translate(0, -top);
-                painter.setBrush(Qt::NoBrush);
-            }
-            return painter;
-        };
-        int current = -1;
-        std::vector<float> nearest;  // scratch of the curve strokes of this band
-        for (const Item& it : items) {
-            if (it.yb < top || it.ya >= bottom) continue;
-            switch (it.type) {
-                case Item::Line:
-                    if (it.pen != current) {
-                        paint().setPen(pens[it.pen]);
-                        current = it.pen;
-                    }
-                    paint().drawLine(it.line);
-                    break;
-                case Item::Capsule:
-                    if (it.r <= 0.5) {
-                        thinLine(view, top, pic, it.line.x1(), it.line.y1(), it.line.x2(),
-                                 it.line.y2(), it.premul);
-                    } else {
-                        capsule(view, top, it.line.x1(), it.line.y1(), it.line.x2(), it.line.y2(),
-                                it.r, it.premul);
-                    }
-                    break;
-                case Item::PolyLine:
-                    polyCapsule(view, top, points.data() + it.first, static_cast<int>(it.count),
-                                it.r, it.premul, nearest);
-                    break;
-                case Item::Blit:
-                    blit(view, top, *it.sprite, it.ix, it.iy);
-                    break;
-                case Item::Plain: {
-                    const DrawOp& op = *it.op;
-                    Ellipse e;
-                    paint();
-                    if (op.kind == DrawOp::Kind::Line) {
-                        plainLine(painter, op, it.st, pic);
-                    } else if (op.kind == DrawOp::Kind::Cubic) {
-                        plainCubic(painter, op, it.st, pic);
-                    } else if (op.kind == DrawOp::Kind::FillEllipse && ellipseOf(op.rect, e)) {
-                        plainFillEllipse(painter, e, it.st.fill, pic);
-                    } else if (op.kind == DrawOp::Kind::DrawEllipse && ellipseOf(op.rect, e)) {
-                        plainDrawEllipse(painter, e, it.st, pic);
-                    }
-                    painter.setBrush(Qt::NoBrush);
-                    current = -1;
-                    break;
-                }
-            }
-        }
-    }
-
-    // The row that splits the items into two bands of about the same work.
-    int splitRow(int height) const {
-        std::vector<int> starts(height + 1, 0), ends(height + 1, 0);
-        for (const Item& it : items) {
-            const int cost = it.type == Item::Plain ? 4 : 1;
-            starts[std::clamp(it.ya, 0, height)] += cost;
-            ends[std::clamp(it.yb, 0, height)] += cost;
-        }
-        // above(s): items starting before row s; below(s): items ending at s or later.
-        long total = 0;
-        for (int v : ends) total += v;
-        long above = 0, below = total, best = total;
-        int split = height / 2;
-        for (int s = 1; s < height; ++s) {
-            above += starts[s - 1];
-            below -= ends[s - 1];
-            const long worst = std::max(above, below);
-            if (worst < best) {
-                best = worst;
-                split = s;
-            }
-        }
-        return split;
-    }
-
-    void renderFast(QImage& image, const DrawOp* ops, size_t count, PenState& st,
-                    const uint32_t* clear, bool threadsNow) {
-        const QSize pic = image.size();
-        compile(ops, count, st, pic);
+    void renderBatch(QImage& image, const DrawOp* ops, size_t count, PenState& st,
+                     const uint32_t* clear, bool threadsNow) {
+        startPass(image.size());
+        for (size_t i = 0; i < count; ++i) add(ops[i], st);
+        flushHeld(st);
         uchar* base = image.bits();
         const qsizetype bpl = image.bytesPerLine();
         auto band = [&](int top, int bottom) {
             if (clear) fillRows(base + bpl * top, bpl, pic.width(), bottom - top, *clear);
-            drawBand(base, bpl, pic, top, bottom);
+            Band b(base, bpl, pic, top, bottom);
+            for (size_t i = 0; i < used; ++i) b.draw(*batches[i], pens);
         };
         const bool two =
             options.bands && threadsNow && pic.height() >= 64 &&
-            (items.size() >= 256 || (clear && pic.width() * pic.height() >= (1 << 20)));
+            (out->items.size() >= 256 || (clear && pic.width() * pic.height() >= (1 << 20)));
         if (!two) {
             band(0, pic.height());
             return;
         }
-        const int split = items.size() >= 256 ? splitRow(pic.height()) : pic.height() / 2;
+        split = middleRow();
         std::thread lower([&] { band(split, pic.height()); });
         band(0, split);
         lower.join();
+    }
+
+    // ---- a pass streamed to a second thread ------------------------------------------------
+    // The thread clears and draws the lower band while the pass is still working out its tree;
+    // the caller's thread draws the upper band when the pass ends. Where the bands meet is
+    // planned from the last streamed pass, so that both threads end at about the same time.
+
+    std::thread worker;
+    std::mutex m;
+    std::condition_variable wake;  // the thread waits here for a pass and for batches
+    std::condition_variable done;  // the caller waits here for the thread to finish the pass
+    // Guarded by m:
+    bool quit = false;
+    bool job = false;      // a pass has been handed over
+    bool closed = false;   // every batch of the pass has been handed over
+    bool finished = true;  // the thread is done with the pass
+    bool waiting = false;  // the thread sleeps on `wake`
+    std::vector<const Batch*> handed;
+    std::exception_ptr failure;
+    double workerClear = 0, workerDraw = 0;
+    // The pass (set before `job`, read by the thread after it).
+    uchar* base = nullptr;
+    qsizetype bpl = 0;
+    int split = 0;
+    bool clearing = false;
+    uint32_t clearColour = 0;
+    Clock::time_point passStart;
+    bool streaming = false;
+    // The split of the last streamed pass as a share of the picture's height.
+    double splitShare = 0.4;
+
+    void workerLoop() {
+        std::unique_lock lk(m);
+        for (;;) {
+            wake.wait(lk, [&] { return quit || job; });
+            if (quit) return;
+            job = false;
+            const int top = split;
+            lk.unlock();
+            double clearSecs = 0, drawSecs = 0;
+            std::exception_ptr error;
+            try {
+                const auto t0 = Clock::now();
+                if (clearing)
+                    fillRows(base + bpl * top, bpl, pic.width(), pic.height() - top, clearColour);
+                clearSecs = secondsSince(t0);
+                Band band(base, bpl, pic, top, pic.height());
+                std::vector<const Batch*> next;
+                size_t taken = 0;
+                bool last = false;
+                while (!last) {
+                    lk.lock();
+                    while (taken == handed.size() && !closed) {
+                        waiting = true;
+                        wake.wait(lk);
+                        waiting = false;
+                    }
+                    next.assign(handed.begin() + static_cast<std::ptrdiff_t>(taken), handed.end());
+                    taken = handed.size();
+                    last = closed;
+                    lk.unlock();
+                    const auto d0 = Clock::now();
+                    for (const Batch* b : next) band.draw(*b, pens);
+                    drawSecs += secondsSince(d0);
+                }
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (!lk.owns_lock()) lk.lock();
+            workerClear = clearSecs;
+            workerDraw = drawSecs;
+            failure = error;
+            finished = true;
+            done.notify_all();
+        }
+    }
+
+    void beginStream(QImage& image, const uint32_t* clear) {
+        if (!worker.joinable()) worker = std::thread([this] { workerLoop(); });
+        passStart = Clock::now();
+        startPass(image.size());
+        base = image.bits();
+        bpl = image.bytesPerLine();
+        split =
+            std::clamp(static_cast<int>(std::lround(splitShare * pic.height())), 0, pic.height());
+        clearing = clear != nullptr;
+        clearColour = clear ? *clear : 0;
+        {
+            std::lock_guard lk(m);
+            handed.clear();
+            closed = false;
+            finished = false;
+            failure = nullptr;
+            job = true;
+        }
+        wake.notify_one();
+        streaming = true;
+    }
+
+    // Hands the batch being filled to the thread and starts the next one.
+    void hand() {
+        if (out->items.empty()) return;
+        {
+            std::lock_guard lk(m);
+            handed.push_back(out);
+            if (waiting) wake.notify_one();
+        }
+        newBatch();
+    }
+
+    void addStreamed(const DrawOp& op, PenState& st) {
+        add(op, st);
+        if (out->items.size() >= kBatchItems) hand();
+    }
+
+    void endStream(PenState& st) {
+        streaming = false;
+        std::exception_ptr mine;
+        try {
+            flushHeld(st);
+            hand();
+        } catch (...) {
+            mine = std::current_exception();
+        }
+        {
+            std::lock_guard lk(m);
+            closed = true;
+            wake.notify_one();
+        }
+        const double ready = secondsSince(passStart);
+        double clearSecs = 0, drawSecs = 0;
+        if (!mine) {
+            try {
+                const auto t0 = Clock::now();
+                if (clearing) fillRows(base, bpl, pic.width(), split, clearColour);
+                clearSecs = secondsSince(t0);
+                const auto d0 = Clock::now();
+                Band band(base, bpl, pic, 0, split);
+                for (size_t i = 0; i < used; ++i) band.draw(*batches[i], pens);
+                drawSecs = secondsSince(d0);
+            } catch (...) {
+                mine = std::current_exception();
+            }
+        }
+        std::unique_lock lk(m);
+        done.wait(lk, [&] { return finished; });
+        const std::exception_ptr theirs = failure;
+        failure = nullptr;
+        handed.clear();
+        const double otherClear = workerClear, otherDraw = workerDraw;
+        lk.unlock();
+        if (mine) std::rethrow_exception(mine);
+        if (theirs) std::rethrow_exception(theirs);
+        plan(ready, clearSecs + otherClear, drawSecs + otherDraw);
+    }
+
+    // Where the next pass's bands meet: the row at which the caller's thread, which first
+    // works out the tree (`ready` seconds) and then clears and draws the upper band, and the
+    // second thread, which clears and draws the lower band as the batches come, are expected to
+    // end together, given how long this pass took to clear the picture and to draw its items.
+    void plan(double ready, double clearSecs, double drawSecs) {
+        const int height = pic.height();
+        if (height <= 0) return;
+        std::vector<double> above(static_cast<size_t>(height) + 1, 0.0);
+        double running = 0;
+        for (int y = 0; y < height; ++y) {
+            running += rowCost[y];
+            above[y + 1] = above[y] + running;
+        }
+        const double total = above[height];
+        const double perRow = clearing ? clearSecs / height : 0.0;
+        const double perCost = total > 0 ? drawSecs / total : 0.0;
+        int best = split;
+        double bestEnd = std::numeric_limits<double>::infinity();
+        for (int s = 0; s <= height; ++s) {
+            const double upper = ready + perRow * s + perCost * above[s];
+            const double lower =
+                std::max(perRow * (height - s) + perCost * (total - above[s]), ready);
+            const double end = std::max(upper, lower);
+            if (end < bestEnd) {
+                bestEnd = end;
+                best = s;
+            }
+        }
+        // Halfway from the last plan: one pass's times are noisy.
+        splitShare = (splitShare + static_cast<double>(best) / height) / 2;
     }
 };
 
@@ -1257,12 +1632,40 @@ bool Rasterizer::secondThread() const {
 
 void Rasterizer::render(QImage& image, const DrawOp* ops, size_t count, PenState& state,
                         Method method, const uint32_t* clear) {
+    if (impl_->streaming) impl_->endStream(state);
     if (method == Method::Plain || image.isNull()) {
         if (clear && !image.isNull()) image.fill(*clear);
         renderPlain(image, ops, count, state);
     } else {
-        impl_->renderFast(image, ops, count, state, clear, secondThread());
+        impl_->renderBatch(image, ops, count, state, clear, secondThread());
     }
+}
+
+bool Rasterizer::streamable(const QImage& image) const {
+    const Options& o = impl_->options;
+    return o.bands && o.stream && o.lines && !image.isNull() && image.height() >= 64 &&
+           secondThread();
+}
+
+void Rasterizer::beginStream(QImage& image, PenState& state, const uint32_t* clear) {
+    if (impl_->streaming) impl_->endStream(state);
+    impl_->beginStream(image, clear);
+}
+
+void Rasterizer::add(const DrawOp& op, PenState& state) {
+    impl_->addStreamed(op, state);
+}
+
+void Rasterizer::endStream(PenState& state) {
+    if (impl_->streaming) impl_->endStream(state);
+}
+
+bool Rasterizer::streaming() const {
+    return impl_->streaming;
+}
+
+int Rasterizer::lastSplit() const {
+    return impl_->split;
 }
 
 void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method,

@@ -46,6 +46,9 @@ class Rasterizer {
         // Winding strokes wider than a pixel by the own rasteriser too (about twice as fast
         // for preset D, but further from QPainter's curve outlines; see the picture test).
         bool ownCurves = false;
+        // With two bands: a pass's operations are handed to the second thread as they come,
+        // so that it draws its band while the pass still works out the tree.
+        bool stream = true;
     };
 
     Rasterizer();
@@ -60,6 +63,18 @@ class Rasterizer {
     // As render() above; the fast method clears each band on the thread that draws it.
     void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method,
                 const uint32_t* clear = nullptr);
+
+    // A pass streamed to the second thread: beginStream() when streamable() says so, add()
+    // for each operation (settings go into `state`), endStream() when the pass is complete
+    // (it draws what is left and returns with the picture done). The picture must stay alive
+    // and untouched in between. render() and beginStream() end a stream still open first.
+    bool streamable(const QImage& image) const;
+    void beginStream(QImage& image, PenState& state, const uint32_t* clear);
+    void add(const DrawOp& op, PenState& state);
+    void endStream(PenState& state);
+    bool streaming() const;
+    // The first row of the lower band of the last pass drawn in two bands.
+    int lastSplit() const;
 
   private:
     struct Impl;

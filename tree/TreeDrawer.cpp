@@ -44,21 +44,16 @@ bool roundingSettled(long double v, long double err) {
 
 }  // namespace
 
-int64_t Round(long double x) {
-    if (std::fabs(x) < 0x1p61L) {
-        // The rounded sum x + 3 x 2^62 has exponent 63, so its 64-bit significand (the low
-        // eight bytes of the x87 format) is that sum as an integer.
-        static_assert(sizeof(long double) >= 10 && std::numeric_limits<long double>::digits == 64);
-        const long double sum = x + 13835058055282163712.0L;
-        uint64_t significand = 0;
-        std::memcpy(&significand, &sum, sizeof significand);
-        return static_cast<int64_t>(significand - 0xC000000000000000ull);
-    }
+namespace detail {
+
+int64_t roundFar(long double x) {
     if (!std::isfinite(x)) return INT64_MIN;
     const long double r = std::nearbyint(x);  // the default mode: to nearest, ties to even
     if (r < -9223372036854775808.0L || r >= 9223372036854775808.0L) return INT64_MIN;
     return static_cast<int64_t>(r);
 }
+
+}  // namespace detail
 
 long double IntPower(long double base, int32_t exponent) {
     // Right-to-left binary powering; the magnitude of INT32_MIN fits in the unsigned count.
@@ -108,8 +103,9 @@ const TreeDrawer::LevelValues& TreeDrawer::level(int32_t Level) {
     return v;
 }
 
-bool TreeDrawer::fastOffsets(long double a, long double angleErr, long double length, bool centre,
-                             Offsets& out) const {
+[[gnu::always_inline]] inline bool TreeDrawer::fastOffsets(long double a, long double angleErr,
+                                                           long double length, bool centre,
+                                                           Offsets& out) const {
     if (exact_ || !(std::fabs(a) < 1.0e15L)) return false;
     // sin and cos in double differ from the extended values by at most (|a| + 1) x 2^-53
     // (the argument's own rounding plus one unit), plus what the angle may be off; the

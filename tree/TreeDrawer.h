@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "Canvas.h"
 #include "RandomSource.h"
@@ -23,7 +25,21 @@ struct PassFrame {
 
 // To nearest, ties to even, into 64 bits. A value that has no 64-bit integer (NaN, infinite,
 // out of range) gives INT64_MIN, as the hardware's "integer indefinite" does.
-int64_t Round(long double x);
+namespace detail {
+int64_t roundFar(long double x);  // Round() for |x| >= 2^61, infinities and NaN
+}
+inline int64_t Round(long double x) {
+    if (__builtin_fabsl(x) < 0x1p61L) {
+        // The rounded sum x + 3 x 2^62 has exponent 63, so its 64-bit significand (the low
+        // eight bytes of the x87 format) is that sum as an integer.
+        static_assert(sizeof(long double) >= 10 && std::numeric_limits<long double>::digits == 64);
+        const long double sum = x + 13835058055282163712.0L;
+        uint64_t significand = 0;
+        std::memcpy(&significand, &sum, sizeof significand);
+        return static_cast<int64_t>(significand - 0xC000000000000000ull);
+    }
+    return detail::roundFar(x);
+}
 
 // Base raised to a whole power by repeated squaring; a negative exponent gives the reciprocal.
 long double IntPower(long double base, int32_t exponent);
