@@ -1157,7 +1157,39 @@ struct Rasterizer::Impl {
         it.type = Item::Plain;
         it.plain = Item::Op{static_cast<uint32_t>(out->ops.size()), st.stroke, st.fill, st.width};
         out->ops.push_back(op);
-        added(0, pic.height() - 1, 0, 4000);
+        // The rows the shape can reach: its points (a curve stays within its control points)
+        // or its ellipse, widened by the pen; every row where that is not finite.
+        double ymin = 0, ymax = -1, xspan = 0, pad = 2;
+        if (op.kind == DrawOp::Kind::Line || op.kind == DrawOp::Kind::Cubic) {
+            const int n = op.kind == DrawOp::Kind::Line ? 2 : 4;
+            ymin = ymax = op.p[0].y;
+            double xmin = op.p[0].x, xmax = xmin;
+            for (int i = 1; i < n; ++i) {
+                ymin = std::min(ymin, double(op.p[i].y));
+                ymax = std::max(ymax, double(op.p[i].y));
+                xmin = std::min(xmin, double(op.p[i].x));
+                xmax = std::max(xmax, double(op.p[i].x));
+            }
+            xspan = xmax - xmin;
+            pad += st.width / 2.0;
+        } else {
+            Ellipse e;
+            if (ellipseOf(op.rect, e)) {
+                ymin = e.cy - e.ry;
+                ymax = e.cy + e.ry;
+                xspan = 2 * e.rx;
+            }
+            if (op.kind == DrawOp::Kind::DrawEllipse) pad += st.width / 2.0;
+        }
+        if (!std::isfinite(ymin - pad) || !std::isfinite(ymax + pad) || !std::isfinite(xspan)) {
+            ymin = 0;
+            ymax = pic.height() - 1;
+            pad = 0;
+            xspan = pic.width();
+        }
+        const double rows = std::min(ymax - ymin + 2 * pad, double(pic.height()));
+        const double cols = std::min(xspan + 2 * pad, double(pic.width()));
+        added(ymin, ymax, pad, 3000 + rows * cols * 0.5);
     }
 
     int pen(uint32_t argb, float width, Qt::PenCapStyle cap) {
