@@ -124,6 +124,42 @@ const TreeDrawer::LevelValues& TreeDrawer::level(int32_t Level) {
     return true;
 }
 
+const TreeDrawer::SpreadTrig& TreeDrawer::spreadTrig(int32_t Level, int32_t draw) {
+    SpreadTrig& t = Level >= 0 && Level < trigLevels_
+                        ? trig_[static_cast<size_t>(Level) * kDraws + static_cast<size_t>(draw + 1)]
+                        : uncachedTrig_;
+    if (!t.known) {
+        const double base = static_cast<double>(level(Level).spread);
+        t.s = draw < 0 ? base : (960 + draw) * base / 1000;
+        ::sincos(t.s, &t.sn, &t.c);
+        t.known = &t != &uncachedTrig_;
+    }
+    return t;
+}
+
+bool TreeDrawer::rotatedOffsets(double cT, double sT, int side, const SpreadTrig& t,
+                                long double length, bool centre, Offsets& out) const {
+    // cos(theta +- s) = cT cos s -+ sT sin s, sin(theta +- s) = sT cos s +- cT sin s. The unit
+    // vector is off by a few units of 2^-53, the spread by at most 4 |s| units (its own
+    // rounding, then what that does to its sine and cosine), the products and sums by a few
+    // more; the extended values by units of 2^-64 only. Four times that bound is kept clear of
+    // every .5 boundary.
+    double c = cT, sn = sT, sAbs = 0;
+    if (side != 0) {
+        c = cT * t.c - side * sT * t.sn;
+        sn = sT * t.c + side * cT * t.sn;
+        sAbs = std::fabs(t.s);
+    }
+    const long double vx = scaled(c * length, centre, p_.CBL);
+    const long double vy = scaled(sn * length, centre, p_.CBL);
+    const long double mag = std::fabs(scaled(length, centre, p_.CBL));
+    const long double err =
+        4 * ((24 + 4 * sAbs) * 0x1p-52L * mag + (std::fabs(vx) + std::fabs(vy) + 1) * 0x1p-60L);
+    if (!roundingSettled(vx, err) || !roundingSettled(vy, err)) return false;
+    out = {Round(vx), Round(vy)};
+    return true;
+}
+
 TreeDrawer::Offsets TreeDrawer::exactOffsets(long double a, long double length, bool centre) const {
     return {Round(scaled(std::cos(a) * length, centre, p_.CBL)),
             Round(scaled(std::sin(a) * length, centre, p_.CBL))};
@@ -138,6 +174,8 @@ TreeDrawer::Offsets TreeDrawer::offsets(long double a, long double length, bool 
 void TreeDrawer::Ramelo1(const PassFrame& frame) {
     frame_ = frame;
     for (LevelValues& v : levels_) v.known = false;
+    trigLevels_ = p_.NB < 1 ? 0 : (p_.NB < kCachedLevels ? p_.NB : kCachedLevels);
+    trig_.assign(static_cast<size_t>(trigLevels_) * kDraws, SpreadTrig{});
     const int64_t W = frame.formWidth;
     const int64_t H = frame.formHeight;
     const int64_t bw = W - 4;
@@ -236,17 +274,24 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
     // less than 2^-49, serves as long as the offsets provably round alike.
     const bool bias = p_.BDir == 1 || p_.BDir == 2;
     bool thetaExact = exact_ || bias;
-    long double theta = thetaExact ? std::atan2(dy, dx)
-                                   : static_cast<long double>(std::atan2(static_cast<double>(dy),
-                                                                         static_cast<double>(dx)));
+    bool thetaKnown = false;
+    long double direct = 0;
+    auto direction = [&]() {
+        if (!thetaKnown) {
+            direct = thetaExact ? std::atan2(dy, dx)
+                                : static_cast<long double>(
+                                      std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
+            thetaKnown = true;
+        }
+        return direct;
+    };
     const long double thetaErr = thetaExact ? 0.0L : 0x1p-49L;
-    long double exactTheta = theta;
     auto extendedTheta = [&]() {
         if (!thetaExact) {
-            exactTheta = std::atan2(dy, dx);
-            thetaExact = true;
+            direct = std::atan2(dy, dx);
+            thetaExact = thetaKnown = true;
         }
-        return exactTheta;
+        return direction();
     };
     if (p_.BLVar) {
         const int32_t f = 970 + random_.Random(60);
@@ -280,13 +325,32 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
     };
 
     // Without the bias: a child at theta - s (side -1), theta + s (side 1) or theta (side 0),
-    // from the double-precision direction where that provably rounds alike.
-    auto unbent = [&](int side, long double s, bool isCentre) {
-        const long double a = side < 0 ? theta - s : (side > 0 ? theta + s : theta);
+    // where s is the level's spread, with BWVar (960 + draw) x spread / 1000. Turned from the
+    // direction's unit vector in double precision, or from the double-precision direction,
+    // where that provably rounds alike; in extended precision otherwise.
+    double cT = 0, sT = 0;
+    bool unit = false;
+    if (!exact_ && !bias) {
+        const double dxd = static_cast<double>(dx);
+        const double dyd = static_cast<double>(dy);
+        const double h = std::sqrt(dxd * dxd + dyd * dyd);
+        if (h > 0x1p-500 && h < 0x1p500) {
+            cT = dxd / h;
+            sT = dyd / h;
+            unit = true;
+        }
+    }
+    auto unbent = [&](int side, bool isCentre) {
+        const int32_t draw = side != 0 && p_.BWVar ? random_.Random(80) : -1;
         Offsets o;
-        if (!fastOffsets(a, thetaErr, L, isCentre, o)) {
-            const long double t = extendedTheta();
-            o = exactOffsets(side < 0 ? t - s : (side > 0 ? t + s : t), L, isCentre);
+        if (!unit || !rotatedOffsets(cT, sT, side, spreadTrig(Level, draw), L, isCentre, o)) {
+            long double s = side == 0 ? 0.0L : lv.spread;
+            if (draw >= 0) s = (960 + draw) * s / 1000;
+            const long double a = side < 0 ? direction() - s : direction() + s;
+            if (!fastOffsets(a, thetaErr, L, isCentre, o)) {
+                const long double t = extendedTheta();
+                o = exactOffsets(side < 0 ? t - s : (side > 0 ? t + s : t), L, isCentre);
+            }
         }
         SegmentF c;
         c.Left = R.Right;
@@ -298,6 +362,7 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
 
     SegmentF left, right, centre;
     if (bias) {
+        const long double theta = direction();  // in extended precision
         if (hasLeft) left = child(bend(theta - spread()), false);
         if (hasRight) right = child(bend(theta + spread()), false);
         if (hasCentre) {
@@ -306,9 +371,9 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
             centre = child(bend(thc), true);
         }
     } else {
-        if (hasLeft) left = unbent(-1, spread(), false);
-        if (hasRight) right = unbent(1, spread(), false);
-        if (hasCentre) centre = unbent(0, 0.0L, true);
+        if (hasLeft) left = unbent(-1, false);
+        if (hasRight) right = unbent(1, false);
+        if (hasCentre) centre = unbent(0, true);
     }
 
     const int32_t T = lv.thickness;

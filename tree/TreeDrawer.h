@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Canvas.h"
 #include "RandomSource.h"
@@ -92,6 +93,18 @@ class TreeDrawer {
                      Offsets& out) const;
     Offsets exactOffsets(long double a, long double length, bool centre) const;
 
+    // The spread of a side child in double precision (the level's, or with BWVar
+    // (960 + draw) x it / 1000) with its cosine and sine, kept per level and draw (-1: none).
+    struct SpreadTrig {
+        bool known = false;
+        double s = 0, c = 1, sn = 0;
+    };
+    const SpreadTrig& spreadTrig(int32_t Level, int32_t draw);
+    // The offsets of a child turned by `side` x the spread from the direction (cT, sT), a unit
+    // vector in double precision, when they provably round as the extended computation does.
+    bool rotatedOffsets(double cT, double sT, int side, const SpreadTrig& t, long double length,
+                        bool centre, Offsets& out) const;
+
     const TreeParams& p_;
     Canvas& canvas_;
     RandomSource& random_;
@@ -100,6 +113,10 @@ class TreeDrawer {
     static constexpr int kCachedLevels = 64;
     LevelValues levels_[kCachedLevels];
     LevelValues uncached_;
+    static constexpr int kDraws = 81;  // no draw, and the 80 values of BWVar
+    std::vector<SpreadTrig> trig_;     // kDraws per level below trigLevels_
+    int32_t trigLevels_ = 0;
+    SpreadTrig uncachedTrig_;
 };
 
 // One pass, as the window, the export and the benchmarks run it.
