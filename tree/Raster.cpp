@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -527,15 +528,16 @@ struct SpriteKeyHash {
     }
 };
 
+struct Stamp;
+
 // One compiled operation, kept small: a pass has tens of thousands of them and both bands
 // read every one.
 struct Item {
     enum Type : uint8_t { Line, Capsule, PolyLine, Blit, Plain } type = Line;
     int ya = 0, yb = 0;  // the picture rows the item can touch
-    struct Segment {     // Line, Capsule: the end points, half the pen width, the colour
+    struct Segment {     // Line, Capsule: the end points, half the pen width, and the colour
         float x1, y1, x2, y2, r;
-        uint32_t premul;
-        int pen;  // Line: its QPen
+        uint32_t premul;  // Line: the index of its QPen instead
     };
     struct Points {  // PolyLine: its points in the batch, half the pen width, the colour
         uint32_t first, count;
@@ -543,7 +545,7 @@ struct Item {
         uint32_t premul;
     };
     struct Sprite {
-        const QImage* image;
+        const Stamp* image;
         int ix, iy;
     };
     struct Op {  // Plain: the operation in the batch and the settings it is drawn with
@@ -595,9 +597,53 @@ inline int iceil(double v) {
     return i + (v > i ? 1 : 0);
 }
 
-// Source-over of a premultiplied image at (ix, iy) of the picture into the band view that
-// holds picture rows top .. top + view.height() - 1.
-void blit(QImage& view, int top, const QImage& sprite, int ix, int iy) {
+// The row at or above v (or at or below it, `up`), held within -1 .. height; -1 for NaN.
+inline int rowAt(double v, int height, bool up) {
+    if (!(v > -1.0)) return -1;
+    if (v >= height) return height;
+    return up ? iceil(v) : ifloor(v);
+}
+
+// A pre-rendered shape with, for each of its rows, the groups of four pixels that matter: the
+// first and last that are not wholly transparent, and which of them are wholly opaque (copied
+// rather than blended) or wholly transparent (skipped). Its width is a multiple of four.
+struct Stamp {
+    QImage image;
+    struct Row {
+        int first = 1, last = 0;  // groups first .. last; none when first > last
+        uint32_t opaque = 0, clear = 0;
+    };
+    std::vector<Row> rows;
+
+    explicit Stamp(QImage img) : image(std::move(img)), rows(static_cast<size_t>(image.height())) {
+        const int groups = image.width() / 4;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* px = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+            Row& r = rows[static_cast<size_t>(y)];
+            for (int g = 0; g < groups; ++g) {
+                bool allOpaque = true, allClear = true;
+                for (int i = 0; i < 4; ++i) {
+                    const uint32_t a = px[g * 4 + i] >> 24;
+                    allOpaque = allOpaque && a == 255;
+                    allClear = allClear && px[g * 4 + i] == 0;
+                }
+                if (!allClear) {
+                    if (r.first > r.last) r.first = g;
+                    r.last = g;
+                }
+                if (g < 32) {
+                    if (allOpaque) r.opaque |= 1u << g;
+                    if (allClear) r.clear |= 1u << g;
+                }
+            }
+        }
+    }
+};
+
+// Source-over of a stamp at (ix, iy) of the picture into the band view that holds picture rows
+// top .. top + view.height() - 1.
+void blit(QImage& view, int top, const Stamp& stamp, int ix, int iy) {
+    const QImage& sprite = stamp.image;
     const int x0 = std::max(ix, 0);
     const int x1 = std::min(ix + sprite.width(), view.width());
     const int y0 = std::max(iy, top);
@@ -607,20 +653,34 @@ void blit(QImage& view, int top, const QImage& sprite, int ix, int iy) {
     const qsizetype dbpl = view.bytesPerLine();
     const uchar* sbits = sprite.constBits();
     const qsizetype sbpl = sprite.bytesPerLine();
+    auto one = [](uint32_t& d, uint32_t s) { d = s + byteMul(d, 255 - (s >> 24)); };
     for (int y = y0; y < y1; ++y) {
-        const auto* src = reinterpret_cast<const uint32_t*>(sbits + (y - iy) * sbpl) + (x0 - ix);
-        auto* dst = reinterpret_cast<uint32_t*>(dbits + (y - top) * dbpl) + x0;
-        const int n = x1 - x0;
-        int x = 0;
+        const Stamp::Row& r = stamp.rows[static_cast<size_t>(y - iy)];
+        if (r.first > r.last) continue;
+        // Sprite columns sx .. end - 1; the picture column is ix + sx.
+        int sx = std::max(x0 - ix, r.first * 4);
+        const int end = std::min(x1 - ix, (r.last + 1) * 4);
+        const auto* src = reinterpret_cast<const uint32_t*>(sbits + (y - iy) * sbpl);
+        auto* dst = reinterpret_cast<uint32_t*>(dbits + (y - top) * dbpl) + ix;
+        for (; sx < end && (sx & 3); ++sx) one(dst[sx], src[sx]);
 #ifdef __SSE2__
         // Four pixels at a time, with the same rounding as byteMul: each channel of the
         // picture times (255 - source alpha), plus its high byte and 128, over 256.
         const __m128i zero = _mm_setzero_si128();
         const __m128i full = _mm_set1_epi32(255);
         const __m128i half = _mm_set1_epi16(0x80);
-        for (; x + 4 <= n; x += 4) {
-            const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-            const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+#endif
+        for (; sx + 4 <= end; sx += 4) {
+            const int g = sx >> 2;
+            const uint32_t bit = g < 32 ? 1u << g : 0u;
+            if (r.clear & bit) continue;
+            if (r.opaque & bit) {
+                std::memcpy(dst + sx, src + sx, 16);
+                continue;
+            }
+#ifdef __SSE2__
+            const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + sx));
+            const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + sx));
             __m128i inv = _mm_sub_epi32(full, _mm_srli_epi32(sp, 24));
             inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
             __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), _mm_unpacklo_epi32(inv, inv));
@@ -628,11 +688,12 @@ void blit(QImage& view, int top, const QImage& sprite, int ix, int iy) {
             lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
             hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
             const __m128i out = _mm_add_epi8(sp, _mm_packus_epi16(lo, hi));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
-        }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + sx), out);
+#else
+            for (int i = 0; i < 4; ++i) one(dst[sx + i], src[sx + i]);
 #endif
-        // A transparent pixel leaves the picture as it is (x times 255 / 255 = x).
-        for (; x < n; ++x) dst[x] = src[x] + byteMul(dst[x], 255 - (src[x] >> 24));
+        }
+        for (; sx < end; ++sx) one(dst[sx], src[sx]);
     }
 }
 
@@ -954,9 +1015,10 @@ class Band {
             switch (it.type) {
                 case Item::Line: {
                     const Item::Segment& s = it.seg;
-                    if (s.pen != pen_) {
-                        paint().setPen(pens[s.pen]);
-                        pen_ = s.pen;
+                    const int pen = static_cast<int>(s.premul);
+                    if (pen != pen_) {
+                        paint().setPen(pens[pen]);
+                        pen_ = pen;
                     }
                     paint().drawLine(QLineF(s.x1, s.y1, s.x2, s.y2));
                     break;
@@ -1042,9 +1104,16 @@ void fillRows(uchar* first, qsizetype bytesPerLine, int width, int rows, uint32_
 
 struct Rasterizer::Impl {
     Options options;
-    std::unordered_map<SpriteKey, QImage, SpriteKeyHash> sprites;  // nodes stay put
-    SpriteKey lastKey{};
-    const QImage* lastSprite = nullptr;
+    std::unordered_map<SpriteKey, Stamp, SpriteKeyHash> sprites;  // nodes stay put
+    // The last shape looked up (its key with no offset) and the images of its latest
+    // sub-pixel offsets: leaves of one colour and size are mostly at a few offsets.
+    SpriteKey lastShape{};
+    struct Recent {
+        double fx, fy;
+        const Stamp* image;
+    };
+    std::array<Recent, 8> recent{};
+    size_t recentCount = 0, recentNext = 0;
     std::vector<QPen> pens;
 
     // The batches of the pass, in order; the last one is being filled.
@@ -1088,7 +1157,7 @@ struct Rasterizer::Impl {
         // Images handed out stay valid until the pass ends, so the cache is only emptied here.
         if (sprites.size() >= kSpriteCacheMax) {
             sprites.clear();
-            lastSprite = nullptr;
+            recentCount = 0;
         }
         rowCost.assign(static_cast<size_t>(std::max(pic.height(), 0)) + 1, 0.0);
         newBatch();
@@ -1142,8 +1211,8 @@ struct Rasterizer::Impl {
     void added(double ymin, double ymax, double pad, double cost) {
         Item& it = out->items.back();
         const int height = pic.height();
-        it.ya = static_cast<int>(std::clamp(std::floor(ymin - pad), -1.0, double(height)));
-        it.yb = static_cast<int>(std::clamp(std::ceil(ymax + pad), -1.0, double(height)));
+        it.ya = rowAt(ymin - pad, height, false);
+        it.yb = rowAt(ymax + pad, height, true);
         const int a = std::clamp(it.ya, 0, height - 1);
         const int b = std::clamp(it.yb, 0, height - 1);
         if (height <= 0 || b < a) return;
@@ -1217,9 +1286,11 @@ struct Rasterizer::Impl {
             return;
         Item& it = out->items.emplace_back();
         it.type = options.lines ? Item::Capsule : Item::Line;
-        it.seg = Item::Segment{
-            op.p[0].x, op.p[0].y, op.p[1].x, op.p[1].y, st.width / 2, qPremultiply(st.stroke), -1};
-        if (!options.lines) it.seg.pen = pen(st.stroke, st.width, Qt::RoundCap);
+        // A QPainter line keeps its pen's index where the colour would be.
+        const uint32_t colour = options.lines ? qPremultiply(st.stroke)
+                                              : static_cast<uint32_t>(
+                                                    pen(st.stroke, st.width, Qt::RoundCap));
+        it.seg = Item::Segment{op.p[0].x, op.p[0].y, op.p[1].x, op.p[1].y, st.width / 2, colour};
         const double length = std::fabs(bx - ax) + std::fabs(by - ay);
         added(std::min(ay, by), std::max(ay, by), pad, 60 + (length + w) * (w + 2) * 1.5);
     }
@@ -1315,19 +1386,20 @@ struct Rasterizer::Impl {
     // False when the image cache is full for this pass (the shape is then drawn directly).
     bool addBlit(const SpriteKey& key, double cx, double cy) {
         int ix = 0, iy = 0;
-        const QImage* image = sprite(key, cx, cy, ix, iy);
+        const Stamp* image = sprite(key, cx, cy, ix, iy);
         if (!image) return false;
         Item& it = out->items.emplace_back();
         it.type = Item::Blit;
         it.blit = Item::Sprite{image, ix, iy};
-        added(iy, iy + image->height() - 1, 0, 40 + image->width() * image->height() * 0.4);
+        added(iy, iy + image->image.height() - 1, 0,
+              40 + image->image.width() * image->image.height() * 0.4);
         return true;
     }
 
     // The pre-rendered shape centred at (cx, cy) and where its image goes: a filled ellipse
     // (kind 0), an outlined one (kind 1) or a leaf (kind 2: filled with argb at rx, ry, then
     // outlined with argb2 at rx2, ry2). Null when a new image would overfill the cache.
-    const QImage* sprite(SpriteKey key, double cx, double cy, int& ix, int& iy) {
+    const Stamp* sprite(SpriteKey key, double cx, double cy, int& ix, int& iy) {
         double extent = key.kind == 1 ? 0.0 : std::max(key.rx, key.ry);
         if (key.kind != 0) extent = std::max(extent, std::max(key.rx2, key.ry2) + key.width / 2);
         extent += 1.0;
@@ -1335,16 +1407,26 @@ struct Rasterizer::Impl {
         iy = ifloor((cy - extent));
         key.fx = cx - ix;
         key.fy = cy - iy;
-        // Leaves of one branching point share their image: try the last one first.
-        if (lastSprite && key == lastKey) return lastSprite;
-        auto it = sprites.find(key);
-        if (it != sprites.end()) {
-            lastKey = key;
-            lastSprite = &it->second;
-            return lastSprite;
+        SpriteKey shape = key;
+        shape.fx = shape.fy = 0;
+        if (!(shape == lastShape)) {
+            lastShape = shape;
+            recentCount = recentNext = 0;
         }
+        for (size_t i = 0; i < recentCount; ++i)
+            if (recent[i].fx == key.fx && recent[i].fy == key.fy) return recent[i].image;
+        auto remember = [&](const Stamp* image) {
+            recent[recentNext] = Recent{key.fx, key.fy, image};
+            recentNext = (recentNext + 1) % recent.size();
+            recentCount = std::max(recentCount, recentNext == 0 ? recent.size() : recentNext);
+            return image;
+        };
+        auto it = sprites.find(key);
+        if (it != sprites.end()) return remember(&it->second);
         if (sprites.size() >= kSpriteCacheMax) return nullptr;
-        const int w = static_cast<int>(std::ceil(key.fx + extent)) + 1;
+        // Widened to whole groups of four pixels (transparent, so they leave the picture as it
+        // is): the blit then has no pixel-by-pixel tail.
+        const int w = (static_cast<int>(std::ceil(key.fx + extent)) + 1 + 3) & ~3;
         const int h = static_cast<int>(std::ceil(key.fy + extent)) + 1;
         QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
         img.fill(0u);
@@ -1361,9 +1443,7 @@ struct Rasterizer::Impl {
             painter.drawEllipse(QPointF(key.fx, key.fy), key.rx2, key.ry2);
         }
         painter.end();
-        lastKey = key;
-        lastSprite = &sprites.emplace(key, std::move(img)).first->second;
-        return lastSprite;
+        return remember(&sprites.emplace(key, Stamp(std::move(img))).first->second);
     }
 
     // ---- one batch drawn at once (in one or two bands) -------------------------------------
