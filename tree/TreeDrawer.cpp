@@ -174,7 +174,8 @@ TreeDrawer::Offsets TreeDrawer::offsets(long double a, long double length, bool 
 void TreeDrawer::Ramelo1(const PassFrame& frame) {
     frame_ = frame;
     for (LevelValues& v : levels_) v.known = false;
-    trigLevels_ = p_.NB < 1 ? 0 : (p_.NB < kCachedLevels ? p_.NB : kCachedLevels);
+    // Levels 1 .. NB are drawn (the last one's ends carry the leaves).
+    trigLevels_ = p_.NB < 1 ? 0 : (p_.NB < kCachedLevels ? p_.NB + 1 : kCachedLevels);
     trig_.assign(static_cast<size_t>(trigLevels_) * kDraws, SpreadTrig{});
     const int64_t W = frame.formWidth;
     const int64_t H = frame.formHeight;
