@@ -831,7 +831,77 @@ void capsule(QImage& view, int top, double ax, double ay, double bx, double by, 
         const double ry = y + 0.5 - ay;
         const double alongY = uy * ry;
         const double acrossY = ux * ry;
-        for (int x = xs; x <= xe; ++x) {
+        int x = xs;
+#ifdef __SSE2__
+        // Four pixels at a time in single precision (relative to the start point the values
+        // are small), each covered clamp(R - d) as below; a pixel out of reach gets 0, which
+        // leaves it as it is.
+        if (xe - xs >= 3) {
+            const __m128 vux = _mm_set1_ps(static_cast<float>(ux));
+            const __m128 vuy = _mm_set1_ps(static_cast<float>(uy));
+            const __m128 vAlongY = _mm_set1_ps(static_cast<float>(alongY));
+            const __m128 vAcrossY = _mm_set1_ps(static_cast<float>(acrossY));
+            const __m128 vLen = _mm_set1_ps(static_cast<float>(c.len));
+            const __m128 vDx = _mm_set1_ps(static_cast<float>(c.dx));
+            const __m128 vDy = _mm_set1_ps(static_cast<float>(c.dy));
+            const __m128 vRy = _mm_set1_ps(static_cast<float>(ry));
+            const __m128 vR = _mm_set1_ps(static_cast<float>(R));
+            const __m128 zeroF = _mm_setzero_ps();
+            const __m128 scale = _mm_set1_ps(255.0f);
+            const __m128 halfF = _mm_set1_ps(0.5f);
+            const __m128 steps = _mm_set_ps(3.5f, 2.5f, 1.5f, 0.5f);
+            const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+            const __m128 bodyMask = body ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zeroF;
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i half = _mm_set1_epi16(0x80);
+            const __m128i colour =
+                _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premul)), zero);
+            for (; x + 3 <= xe; x += 4) {
+                const __m128 rx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x - ax)), steps);
+                const __m128 along = _mm_add_ps(_mm_mul_ps(vux, rx), vAlongY);
+                const __m128 inBody = _mm_and_ps(
+                    bodyMask, _mm_and_ps(_mm_cmpge_ps(along, zeroF), _mm_cmple_ps(along, vLen)));
+                const __m128 across =
+                    _mm_and_ps(absMask, _mm_sub_ps(vAcrossY, _mm_mul_ps(vuy, rx)));
+                // Beyond the ends: the distance to the nearer end point.
+                const __m128 past = _mm_and_ps(bodyMask, _mm_cmpge_ps(along, zeroF));
+                const __m128 ex = _mm_sub_ps(rx, _mm_and_ps(past, vDx));
+                const __m128 ey = _mm_sub_ps(vRy, _mm_and_ps(past, vDy));
+                const __m128 capD = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+                const __m128 d = _mm_or_ps(_mm_and_ps(inBody, across), _mm_andnot_ps(inBody, capD));
+                __m128 cov = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(vR, d), scale), halfF);
+                cov = _mm_min_ps(_mm_max_ps(cov, zeroF), scale);
+                const __m128i a = _mm_cvttps_epi32(cov);  // 0 .. 255 per pixel
+                auto* dst = row + x;
+                const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+                // Each pixel's coverage over its four channels, two pixels per register.
+                const __m128i a16 = _mm_packs_epi32(a, a);  // a0 a1 a2 a3 (x2)
+                const __m128i aLo2 = _mm_unpacklo_epi64(_mm_shufflelo_epi16(a16, 0x00),
+                                                        _mm_shufflelo_epi16(a16, 0x55));
+                const __m128i aHi2 = _mm_unpacklo_epi64(_mm_shufflelo_epi16(a16, 0xAA),
+                                                        _mm_shufflelo_epi16(a16, 0xFF));
+                auto mulDiv = [&](__m128i v, __m128i f) {  // v x f / 255, rounded as byteMul
+                    __m128i t = _mm_mullo_epi16(v, f);
+                    return _mm_srli_epi16(
+                        _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+                };
+                const __m128i sLo = mulDiv(colour, aLo2);  // the source at its coverage
+                const __m128i sHi = mulDiv(colour, aHi2);
+                // 255 - source alpha, over each pixel's four channels.
+                const __m128i full16 = _mm_set1_epi16(255);
+                const __m128i invLo = _mm_sub_epi16(
+                    full16, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, 0xFF), 0xFF));
+                const __m128i invHi = _mm_sub_epi16(
+                    full16, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xFF), 0xFF));
+                const __m128i dLo = mulDiv(_mm_unpacklo_epi8(dp, zero), invLo);
+                const __m128i dHi = mulDiv(_mm_unpackhi_epi8(dp, zero), invHi);
+                const __m128i out =
+                    _mm_packus_epi16(_mm_add_epi16(sLo, dLo), _mm_add_epi16(sHi, dHi));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+            }
+        }
+#endif
+        for (; x <= xe; ++x) {
             const double rx = x + 0.5 - ax;
             const double along = ux * rx + alongY;
             double d;
@@ -1287,9 +1357,9 @@ struct Rasterizer::Impl {
         Item& it = out->items.emplace_back();
         it.type = options.lines ? Item::Capsule : Item::Line;
         // A QPainter line keeps its pen's index where the colour would be.
-        const uint32_t colour = options.lines ? qPremultiply(st.stroke)
-                                              : static_cast<uint32_t>(
-                                                    pen(st.stroke, st.width, Qt::RoundCap));
+        const uint32_t colour = options.lines
+                                    ? qPremultiply(st.stroke)
+                                    : static_cast<uint32_t>(pen(st.stroke, st.width, Qt::RoundCap));
         it.seg = Item::Segment{op.p[0].x, op.p[0].y, op.p[1].x, op.p[1].y, st.width / 2, colour};
         const double length = std::fabs(bx - ax) + std::fabs(by - ay);
         added(std::min(ay, by), std::max(ay, by), pad, 60 + (length + w) * (w + 2) * 1.5);
