@@ -1037,22 +1037,66 @@ void thinLine(QImage& view, int top, const QSize& pic, double ax, double ay, dou
         if (a == 0 || x < 0 || x >= W || y < top || y >= rowsEnd) return;
         blendPixel(reinterpret_cast<uint32_t*>(bits + (y - top) * bpl)[x], premul, a);
     };
-    for (int c = first; c <= last; ++c) {
-        const double cover = std::min(c + 1.0, hi) - std::max(static_cast<double>(c), lo);
-        if (cover <= 0) continue;
+    // The line's position at step c, its whole-pixel part (floor without a library call: m
+    // lies within the widened picture after the cut) and its share of the farther pixel.
+    auto position = [&](int c, int& n, uint32_t& far) {
         const double m = a1 + (c + shift - a0) * slope - 0.5;
-        // floor without a library call: m lies within the widened picture after the cut
-        const int n = static_cast<int>(m) - (m < static_cast<int>(m) ? 1 : 0);
-        const uint32_t far = static_cast<uint32_t>((m - n) * 255.0 + 0.5);
-        const uint32_t near = 255 - far;
-        if (cover >= 1.0) {
-            plot(c, n, near);
-            plot(c, n + 1, far);
-        } else {
-            plot(c, n, static_cast<uint32_t>(near * cover));
-            plot(c, n + 1, static_cast<uint32_t>(far * cover));
+        n = static_cast<int>(m) - (m < static_cast<int>(m) ? 1 : 0);
+        far = static_cast<uint32_t>((m - n) * 255.0 + 0.5);
+    };
+    auto general = [&](int from, int to) {
+        for (int c = from; c <= to; ++c) {
+            const double cover = std::min(c + 1.0, hi) - std::max(static_cast<double>(c), lo);
+            if (cover <= 0) continue;
+            int n;
+            uint32_t far;
+            position(c, n, far);
+            const uint32_t near = 255 - far;
+            if (cover >= 1.0) {
+                plot(c, n, near);
+                plot(c, n + 1, far);
+            } else {
+                plot(c, n, static_cast<uint32_t>(near * cover));
+                plot(c, n + 1, static_cast<uint32_t>(far * cover));
+            }
         }
+    };
+    // The steps wholly within the line (cover 1) whose two pixels are certainly in the band
+    // go without the checks: the position is monotonic in the step, so its whole-pixel parts
+    // at the two ends of the run bound all of them. A pixel given nothing is left as it is
+    // either way.
+    int fa = std::max({first, iceil(lo), steep ? top : 0});
+    int fb = std::min({last, ifloor(hi) - 1, steep ? rowsEnd - 1 : W - 1});
+    if (fa <= fb) {
+        int n1, n2;
+        uint32_t f1, f2;
+        position(fa, n1, f1);
+        position(fb, n2, f2);
+        const int lowest = std::min(n1, n2), highest = std::max(n1, n2) + 1;
+        if (lowest < (steep ? 0 : top) || highest > (steep ? W - 1 : rowsEnd - 1)) fb = fa - 1;
     }
+    if (fa > fb) {
+        general(first, last);
+        return;
+    }
+    general(first, fa - 1);
+    for (int c = fa; c <= fb; ++c) {
+        int n;
+        uint32_t far;
+        position(c, n, far);
+        uint32_t* p0;
+        uint32_t* p1;
+        if (steep) {
+            p0 = reinterpret_cast<uint32_t*>(bits + (c - top) * bpl) + n;
+            p1 = p0 + 1;
+        } else {
+            p0 = reinterpret_cast<uint32_t*>(bits + (n - top) * bpl) + c;
+            p1 = reinterpret_cast<uint32_t*>(bits + (n + 1 - top) * bpl) + c;
+        }
+        blendPixel(*p0, premul, 255 - far);
+        blendPixel(*p1, premul, far);
+    }
+    general(fb + 1, last);
 }
 
 using Clock = std::chrono::steady_clock;
