@@ -1197,6 +1197,8 @@ class Band {
 
 // Items handed to the band threads at a time.
 constexpr size_t kBatchItems = 384;
+// Operations collected before they are turned into items.
+constexpr size_t kRunOps = 192;
 
 }  // namespace
 
@@ -1714,15 +1716,26 @@ struct Rasterizer::Impl {
         newBatch();
     }
 
-    void addStreamed(const DrawOp& op, PenState& st) {
-        add(op, st);
+    // Operations are collected and turned in runs: turning them one by one between the steps
+    // of the recursion takes about twice as long.
+    std::vector<DrawOp> waitingOps;
+
+    void turnWaiting(PenState& st) {
+        for (const DrawOp& op : waitingOps) add(op, st);
+        waitingOps.clear();
         if (out->items.size() >= kBatchItems) hand();
+    }
+
+    void addStreamed(const DrawOp& op, PenState& st) {
+        waitingOps.push_back(op);
+        if (waitingOps.size() >= kRunOps) turnWaiting(st);
     }
 
     void endStream(PenState& st) {
         streaming = false;
         std::exception_ptr mine;
         try {
+            turnWaiting(st);
             flushHeld(st);
             hand();
         } catch (...) {
