@@ -36,6 +36,7 @@ void PainterCanvas::reset(int width, int height) {
             // operations come, the upper one when the pass finishes.
             const uint32_t clear = qPremultiply(background_);
             raster_.beginStream(image_, state_, &clear);
+            streaming_ = true;
             clearPending_ = false;
         } else if (clearPending_ && method_ == raster::Method::Fast &&
                    raster_.options().clearAside && raster_.secondThread() &&
@@ -76,10 +77,12 @@ void PainterCanvas::drawEllipse(const RectF& r) {
 }
 
 void PainterCanvas::put(const DrawOp& op) {
-    if (raster_.streaming()) {
-        raster_.add(op, state_);
-    } else {
-        pending_.push_back(op);
+    pending_.push_back(op);
+    // While a pass is streamed the operations go on in runs of this many.
+    constexpr size_t kRun = 192;
+    if (streaming_ && pending_.size() >= kRun) {
+        raster_.add(pending_.data(), pending_.size(), state_);
+        pending_.clear();
     }
 }
 
@@ -93,7 +96,12 @@ const QImage& PainterCanvas::image() const {
 }
 
 void PainterCanvas::flush() const {
-    raster_.endStream(state_);
+    if (streaming_) {
+        streaming_ = false;
+        raster_.add(pending_.data(), pending_.size(), state_);
+        pending_.clear();
+        raster_.endStream(state_);
+    }
     joinClearing();
     if (pending_.empty() && !clearPending_) return;
     const uint32_t clear = qPremultiply(background_);

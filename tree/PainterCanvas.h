@@ -52,6 +52,7 @@ class PainterCanvas final : public Canvas {
     raster::Method method_ = raster::Method::Fast;
     mutable raster::Rasterizer raster_;
     mutable bool clearPending_ = false;  // the picture is still to be set to the background
+    mutable bool streaming_ = false;     // the pass goes to the rasteriser as it comes
     // A large picture is cleared on a second thread while the pass works out its tree; the
     // picture is not touched again before that thread has been joined (flush()).
     mutable std::thread clearing_;

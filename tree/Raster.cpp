@@ -1197,8 +1197,6 @@ class Band {
 
 // Items handed to the band threads at a time.
 constexpr size_t kBatchItems = 384;
-// Operations collected before they are turned into items.
-constexpr size_t kRunOps = 192;
 
 }  // namespace
 
@@ -1716,26 +1714,17 @@ struct Rasterizer::Impl {
         newBatch();
     }
 
-    // Operations are collected and turned in runs: turning them one by one between the steps
-    // of the recursion takes about twice as long.
-    std::vector<DrawOp> waitingOps;
-
-    void turnWaiting(PenState& st) {
-        for (const DrawOp& op : waitingOps) add(op, st);
-        waitingOps.clear();
+    // Operations come in runs: turning them one by one between the steps of the recursion
+    // takes about twice as long.
+    void addStreamed(const DrawOp* ops, size_t count, PenState& st) {
+        for (size_t i = 0; i < count; ++i) add(ops[i], st);
         if (out->items.size() >= kBatchItems) hand();
-    }
-
-    void addStreamed(const DrawOp& op, PenState& st) {
-        waitingOps.push_back(op);
-        if (waitingOps.size() >= kRunOps) turnWaiting(st);
     }
 
     void endStream(PenState& st) {
         streaming = false;
         std::exception_ptr mine;
         try {
-            turnWaiting(st);
             flushHeld(st);
             hand();
         } catch (...) {
@@ -1891,8 +1880,8 @@ void Rasterizer::beginStream(QImage& image, PenState& state, const uint32_t* cle
     impl_->beginStream(image, clear);
 }
 
-void Rasterizer::add(const DrawOp& op, PenState& state) {
-    impl_->addStreamed(op, state);
+void Rasterizer::add(const DrawOp* ops, size_t count, PenState& state) {
+    impl_->addStreamed(ops, count, state);
 }
 
 void Rasterizer::endStream(PenState& state) {

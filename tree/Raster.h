@@ -65,12 +65,13 @@ class Rasterizer {
                 const uint32_t* clear = nullptr);
 
     // A pass streamed to the second thread: beginStream() when streamable() says so, add()
-    // for each operation (settings go into `state`), endStream() when the pass is complete
-    // (it draws what is left and returns with the picture done). The picture must stay alive
-    // and untouched in between. render() and beginStream() end a stream still open first.
+    // for the operations as they come, in runs (settings go into `state`), endStream() when
+    // the pass is complete (it draws what is left and returns with the picture done). The
+    // picture must stay alive and untouched in between. render() and beginStream() end a
+    // stream still open first.
     bool streamable(const QImage& image) const;
     void beginStream(QImage& image, PenState& state, const uint32_t* clear);
-    void add(const DrawOp& op, PenState& state);
+    void add(const DrawOp* ops, size_t count, PenState& state);
     void endStream(PenState& state);
     bool streaming() const;
     // The first row of the lower band of the last pass drawn in two bands.
