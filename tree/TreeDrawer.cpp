@@ -42,6 +42,17 @@ bool roundingSettled(long double v, long double err) {
     return 0.5L - std::fabs(v - roundSmall(v)) > err;
 }
 
+// The same in double precision, for |x| < 2^51: 1.5 x 2^52 leaves no fraction bits.
+double roundSmall(double x) {
+    constexpr double kMagic = 6755399441055744.0;  // 1.5 x 2^52
+    return (x + kMagic) - kMagic;
+}
+
+bool roundingSettled(double v, double err) {
+    if (!(std::fabs(v) < 0x1p50) || !(err < 0.25)) return false;
+    return 0.5 - std::fabs(v - roundSmall(v)) > err;
+}
+
 }  // namespace
 
 namespace detail {
@@ -150,14 +161,38 @@ bool TreeDrawer::rotatedOffsets(double cT, double sT, int side, const SpreadTrig
         sn = sT * t.c + side * cT * t.sn;
         sAbs = std::fabs(t.s);
     }
-    const long double vx = scaled(c * length, centre, p_.CBL);
-    const long double vy = scaled(sn * length, centre, p_.CBL);
-    const long double mag = std::fabs(scaled(length, centre, p_.CBL));
-    const long double err =
-        4 * ((24 + 4 * sAbs) * 0x1p-52L * mag + (std::fabs(vx) + std::fabs(vy) + 1) * 0x1p-60L);
+    // The products in double precision too: a few more units of 2^-53 of their size, well
+    // within the second term of the bound.
+    const double len = static_cast<double>(length);
+    double vx = c * len, vy = sn * len, mag = std::fabs(len);
+    if (centre) {
+        const double k = static_cast<double>(p_.CBL) / 100;
+        vx *= k;
+        vy *= k;
+        mag *= std::fabs(k);
+    }
+    const double err =
+        4 * ((24 + 4 * sAbs) * 0x1p-52 * mag + (std::fabs(vx) + std::fabs(vy) + 1) * 0x1p-50);
     if (!roundingSettled(vx, err) || !roundingSettled(vy, err)) return false;
-    out = {Round(vx), Round(vy)};
+    out = {static_cast<int64_t>(roundSmall(vx)), static_cast<int64_t>(roundSmall(vy))};
     return true;
+}
+
+long double TreeDrawer::variedLength(long double dx, long double dy, int32_t f) const {
+    if (!exact_) {
+        // Each double step is off by at most 2^-53 of its value, the extended ones by 2^-64:
+        // the two results lie well within |v| x 2^-48 of each other.
+        const double dxd = static_cast<double>(dx);
+        const double dyd = static_cast<double>(dy);
+        // BL x f is a whole number well below 2^53: one rounding for the factor, none for
+        // the divisions on the way.
+        const double factor = static_cast<double>(p_.BL) * f / 100000;
+        const double v = std::sqrt(dxd * dxd + dyd * dyd) * factor;
+        if (roundingSettled(v, std::fabs(v) * 0x1p-48 + 0x1p-60))
+            return static_cast<long double>(static_cast<int64_t>(roundSmall(v)));
+    }
+    const long double L = std::sqrt(dx * dx + dy * dy) * p_.BL / 100;
+    return static_cast<long double>(Round(f * L / 1000));
 }
 
 TreeDrawer::Offsets TreeDrawer::exactOffsets(long double a, long double length, bool centre) const {
@@ -269,7 +304,7 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
 
     const long double dx = static_cast<long double>(R.Right) - R.Left;
     const long double dy = static_cast<long double>(R.Bottom) - R.Top;
-    long double L = std::sqrt(dx * dx + dy * dy) * p_.BL / 100;
+    long double L = 0;
     // The direction in extended precision is needed for the bias (and whenever an offset lies
     // too near a rounding boundary); otherwise the double-precision atan2, which is off by
     // less than 2^-49, serves as long as the offsets provably round alike.
@@ -296,7 +331,9 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
     };
     if (p_.BLVar) {
         const int32_t f = 970 + random_.Random(60);
-        L = static_cast<long double>(Round(f * L / 1000));
+        L = variedLength(dx, dy, f);
+    } else {
+        L = std::sqrt(dx * dx + dy * dy) * p_.BL / 100;
     }
 
     const bool hasLeft = p_.ND == 1 ? DirLeft : true;
@@ -336,8 +373,9 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
         const double dyd = static_cast<double>(dy);
         const double h = std::sqrt(dxd * dxd + dyd * dyd);
         if (h > 0x1p-500 && h < 0x1p500) {
-            cT = dxd / h;
-            sT = dyd / h;
+            const double inv = 1 / h;
+            cT = dxd * inv;
+            sT = dyd * inv;
             unit = true;
         }
     }
@@ -405,16 +443,31 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
                 colours(p_.Lf2dColor, p_.CLf2dColor);
             }
         }
-        const long double size = p_.LeafSize;
-        auto leaf = [&](const SegmentF& c) {
-            const long double x = c.Right;
-            const long double y = c.Bottom;
-            const long double rim = static_cast<long double>(S);
+        auto corners = [this](auto x, auto y, auto size, auto rim) {
             canvas_.fillEllipse(
                 RectF{static_cast<float>(x - size - rim), static_cast<float>(y - size - rim),
                       static_cast<float>(x + size + rim), static_cast<float>(y + size + rim)});
             canvas_.drawEllipse(RectF{static_cast<float>(x - size), static_cast<float>(y - size),
                                       static_cast<float>(x + size), static_cast<float>(y + size)});
+        };
+        // The corners in double precision where every sum is exact there (and so in extended
+        // precision too): whole numbers below 2^24 and coordinates between 2^-5 and 2^24 (or
+        // zero) need at most 53 bits.
+        auto plain = [](float v) {
+            const float a = std::fabs(v);
+            return v == 0 || (a >= 0x1p-5f && a < 0x1p24f);
+        };
+        const bool small = std::abs(static_cast<int64_t>(p_.LeafSize)) + std::abs(S) < (1 << 24);
+        auto leaf = [&](const SegmentF& c) {
+            if (small && plain(c.Right) && plain(c.Bottom)) {
+                const double x = c.Right, y = c.Bottom;
+                const double size = p_.LeafSize, rim = static_cast<double>(S);
+                corners(x, y, size, rim);
+            } else {
+                const long double x = c.Right, y = c.Bottom;
+                const long double size = p_.LeafSize, rim = static_cast<long double>(S);
+                corners(x, y, size, rim);
+            }
         };
         if (hasCentre && p_.ND == 3) leaf(centre);
         if (hasLeft) leaf(left);
