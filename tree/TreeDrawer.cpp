@@ -20,6 +20,12 @@ int32_t wrapAdd(int32_t a, int32_t b) {
 // A single-precision coordinate from a start coordinate and a whole-pixel offset. The sum is
 // bounded (|start| <= FLT_MAX, |offset| <= 2^63), so the conversion never leaves float's range.
 float addOffset(float start, int64_t offset) {
+    // In double precision where the sum is exact there (and so in extended precision too): a
+    // start between 2^-5 and 2^24 (or zero) and an offset below 2^24 need at most 53 bits.
+    const float a = std::fabs(start);
+    if ((start == 0 || (a >= 0x1p-5f && a < 0x1p24f)) && offset > -(1 << 24) &&
+        offset < (1 << 24))
+        return static_cast<float>(static_cast<double>(start) + static_cast<double>(offset));
     return static_cast<float>(static_cast<long double>(start) + static_cast<long double>(offset));
 }
 
