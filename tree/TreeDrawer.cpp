@@ -23,8 +23,7 @@ float addOffset(float start, int64_t offset) {
     // In double precision where the sum is exact there (and so in extended precision too): a
     // start between 2^-5 and 2^24 (or zero) and an offset below 2^24 need at most 53 bits.
     const float a = std::fabs(start);
-    if ((start == 0 || (a >= 0x1p-5f && a < 0x1p24f)) && offset > -(1 << 24) &&
-        offset < (1 << 24))
+    if ((start == 0 || (a >= 0x1p-5f && a < 0x1p24f)) && offset > -(1 << 24) && offset < (1 << 24))
         return static_cast<float>(static_cast<double>(start) + static_cast<double>(offset));
     return static_cast<float>(static_cast<long double>(start) + static_cast<long double>(offset));
 }
@@ -184,16 +183,13 @@ bool TreeDrawer::rotatedOffsets(double cT, double sT, int side, const SpreadTrig
     return true;
 }
 
-long double TreeDrawer::variedLength(long double dx, long double dy, int32_t f) const {
+long double TreeDrawer::variedLength(long double dx, long double dy, double h, int32_t f) const {
     if (!exact_) {
-        // Each double step is off by at most 2^-53 of its value, the extended ones by 2^-64:
-        // the two results lie well within |v| x 2^-48 of each other.
-        const double dxd = static_cast<double>(dx);
-        const double dyd = static_cast<double>(dy);
-        // BL x f is a whole number well below 2^53: one rounding for the factor, none for
-        // the divisions on the way.
-        const double factor = static_cast<double>(p_.BL) * f / 100000;
-        const double v = std::sqrt(dxd * dxd + dyd * dyd) * factor;
+        // Each double step is off by at most 2^-53 of its value (h, the length in double
+        // precision, by two units; BL x f is a whole number well below 2^53, then one rounding
+        // each for 10^-5 and the products), the extended ones by 2^-64: the two results lie
+        // well within |v| x 2^-48 of each other.
+        const double v = h * (static_cast<double>(p_.BL) * f * 1e-5);
         if (roundingSettled(v, std::fabs(v) * 0x1p-48 + 0x1p-60))
             return static_cast<long double>(static_cast<int64_t>(roundSmall(v)));
     }
@@ -335,9 +331,13 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
         }
         return direction();
     };
+    // The direction's length in double precision, for the varied length and the unit vector.
+    const double dxd = static_cast<double>(dx);
+    const double dyd = static_cast<double>(dy);
+    const double h = std::sqrt(dxd * dxd + dyd * dyd);
     if (p_.BLVar) {
         const int32_t f = 970 + random_.Random(60);
-        L = variedLength(dx, dy, f);
+        L = variedLength(dx, dy, h, f);
     } else {
         L = std::sqrt(dx * dx + dy * dy) * p_.BL / 100;
     }
@@ -375,9 +375,6 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
     double cT = 0, sT = 0;
     bool unit = false;
     if (!exact_ && !bias) {
-        const double dxd = static_cast<double>(dx);
-        const double dyd = static_cast<double>(dy);
-        const double h = std::sqrt(dxd * dxd + dyd * dyd);
         if (h > 0x1p-500 && h < 0x1p500) {
             const double inv = 1 / h;
             cT = dxd * inv;

@@ -93,7 +93,8 @@ class TreeDrawer {
                      Offsets& out) const;
     Offsets exactOffsets(long double a, long double length, bool centre) const;
     // Round(f x L / 1000) for L = |(dx, dy)| x BL / 100, the length a varied branch is given.
-    long double variedLength(long double dx, long double dy, int32_t f) const;
+    // h is the length in double precision.
+    long double variedLength(long double dx, long double dy, double h, int32_t f) const;
 
     // The spread of a side child in double precision (the level's, or with BWVar
     // (960 + draw) x it / 1000) with its cosine and sine, kept per level and draw (-1: none).
