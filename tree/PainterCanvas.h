@@ -10,11 +10,13 @@
 
 namespace ramelo {
 
-// The real canvas: antialiased QPainter strokes on a QImage (the picture bitmap).
-// Operations are collected and put into the image as one batch when the pass finishes
-// (finish(), or at the latest when image() is read); the picture is the same either way.
-// Whoever keeps a pointer to the image reads it after finish() (drawTree() ends with it):
-// between reset() and finish() the picture may still be being cleared on a second thread.
+// The real canvas: antialiased strokes on a QImage (the picture bitmap), as QPainter draws
+// them. Where a core is free, a pass is drawn while it comes: a second thread clears and draws
+// the lower part of the picture as the operations arrive, and finish() draws the rest.
+// Otherwise the operations are collected and put into the image as one batch when the pass
+// finishes (finish(), or at the latest when image() is read). The picture is the same either
+// way. Whoever keeps a pointer to the image reads it after finish() (drawTree() ends with it):
+// between reset() and finish() the picture may still be being drawn on a second thread.
 class PainterCanvas final : public Canvas {
   public:
     PainterCanvas();
