@@ -147,7 +147,7 @@ void registerAll() {
     for (const char* name : {"worst2way", "worst3way", "presetD"}) {
         const Case* c = &findCase(name);
         const std::pair<const char*, raster::Rasterizer::Options> variants[] = {
-            // {bands, lines, sprites, clearAside, adaptive, ownCurves}
+            // {bands, lines, sprites, clearAside, adaptive, ownCurves, stream}
             {"noBands", {false, true, true, true, true}},
             {"noOwnLines", {true, false, true, true, true}},
             {"noSprites", {true, true, false, true, true}},
@@ -156,6 +156,7 @@ void registerAll() {
             {"serial", {false, true, true, false, true}},
             {"none", {false, false, false, false, true}},
             {"ownCurves", {true, true, true, true, true, true}},
+            {"noStream", {true, true, true, true, true, false, false}},
         };
         for (const auto& [vname, opts] : variants) {
             const std::string n = std::string("BM_Variant/") + vname + "/" + c->name + "/1920x1080";

@@ -1888,10 +1888,6 @@ void Rasterizer::endStream(PenState& state) {
     if (impl_->streaming) impl_->endStream(state);
 }
 
-bool Rasterizer::streaming() const {
-    return impl_->streaming;
-}
-
 int Rasterizer::lastSplit() const {
     return impl_->split;
 }

@@ -73,7 +73,6 @@ class Rasterizer {
     void beginStream(QImage& image, PenState& state, const uint32_t* clear);
     void add(const DrawOp* ops, size_t count, PenState& state);
     void endStream(PenState& state);
-    bool streaming() const;
     // The first row of the lower band of the last pass drawn in two bands.
     int lastSplit() const;
 
