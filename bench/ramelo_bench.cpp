@@ -5,11 +5,11 @@
 // window's width by its height less the panel: PassFrame{W, H, W, H - 198}.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <string>
 #include <vector>
 
 #include "DisplayList.h"
+#include "GuiBenchMain.h"
 #include "PainterCanvas.h"
 #include "TreeDrawer.h"
 #include "TreeParams.h"
@@ -183,12 +183,5 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv, registerAll);
 }

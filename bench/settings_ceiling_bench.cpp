@@ -5,9 +5,9 @@
 // levels just above the ceiling show what it holds off (each level doubles or triples the work).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <string>
 
+#include "GuiBenchMain.h"
 #include "PainterCanvas.h"
 #include "SettingsKeys.h"
 #include "TreeDrawer.h"
@@ -71,12 +71,5 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv, registerAll);
 }
