@@ -1,4 +1,4 @@
-#include "Components.h"
+#include "app/Components.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "TForm1.h"
+#include "app/TForm1.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -13,13 +13,13 @@
 #include <cstdio>
 #include <limits>
 
-#include "About.h"
-#include "CornerButton.h"
-#include "Favourites.h"
-#include "Settings.h"
-#include "TeeCanvas.h"
-#include "TreeDrawer.h"
-#include "UiSeam.h"
+#include "dialogs/About.h"
+#include "dialogs/CornerButton.h"
+#include "dialogs/Favourites.h"
+#include "settings/Settings.h"
+#include "tree/TeeCanvas.h"
+#include "tree/TreeDrawer.h"
+#include "dialogs/UiSeam.h"
 
 namespace ramelo {
 

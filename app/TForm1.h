@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "Components.h"
-#include "CornerButton.h"
-#include "MainWindowLink.h"
-#include "DisplayList.h"
-#include "PainterCanvas.h"
-#include "SvgWriter.h"
-#include "RandomSource.h"
-#include "TreeParams.h"
+#include "app/Components.h"
+#include "dialogs/CornerButton.h"
+#include "dialogs/MainWindowLink.h"
+#include "tree/DisplayList.h"
+#include "tree/PainterCanvas.h"
+#include "export/SvgWriter.h"
+#include "tree/RandomSource.h"
+#include "tree/TreeParams.h"
 
 class QFrame;
 

@@ -1,7 +1,7 @@
 // The program body: the application object, the main window, the event loop.
 #include <QApplication>
 
-#include "TForm1.h"
+#include "app/TForm1.h"
 
 int main(int argc, char** argv) {
     // The program takes no arguments: only the program name reaches Qt.

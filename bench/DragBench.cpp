@@ -8,7 +8,7 @@
 #include <QWindow>
 #include <memory>
 
-#include "TForm1.h"
+#include "app/TForm1.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "DisplayList.h"
-#include "GuiBenchMain.h"
-#include "PainterCanvas.h"
-#include "TreeDrawer.h"
-#include "TreeParams.h"
+#include "tree/DisplayList.h"
+#include "bench/GuiBenchMain.h"
+#include "tree/PainterCanvas.h"
+#include "tree/TreeDrawer.h"
+#include "tree/TreeParams.h"
 
 namespace {
 

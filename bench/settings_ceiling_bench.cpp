@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "GuiBenchMain.h"
-#include "PainterCanvas.h"
-#include "SettingsKeys.h"
-#include "TreeDrawer.h"
-#include "TreeParams.h"
+#include "bench/GuiBenchMain.h"
+#include "tree/PainterCanvas.h"
+#include "settings/SettingsKeys.h"
+#include "tree/TreeDrawer.h"
+#include "tree/TreeParams.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "About.h"
+#include "dialogs/About.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "UiSeam.h"
+#include "dialogs/UiSeam.h"
 
 namespace ramelo {
 

@@ -1,4 +1,4 @@
-#include "CornerButton.h"
+#include "dialogs/CornerButton.h"
 
 namespace ramelo {
 

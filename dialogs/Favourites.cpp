@@ -1,8 +1,8 @@
-#include "Favourites.h"
+#include "dialogs/Favourites.h"
 
-#include "MainWindowLink.h"
-#include "Option1.h"
-#include "UiSeam.h"
+#include "dialogs/MainWindowLink.h"
+#include "dialogs/Option1.h"
+#include "dialogs/UiSeam.h"
 
 namespace ramelo {
 

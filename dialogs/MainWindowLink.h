@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "DisplayList.h"
-#include "SvgWriter.h"
-#include "TreeParams.h"
+#include "tree/DisplayList.h"
+#include "export/SvgWriter.h"
+#include "tree/TreeParams.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "Option1.h"
+#include "dialogs/Option1.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -6,15 +6,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "About.h"
-#include "CornerButton.h"
-#include "DialogFrame.h"
-#include "MainWindowLink.h"
-#include "PictureFile.h"
-#include "SvgWriter.h"
-#include "SaveData.h"
-#include "Settings.h"
-#include "UiSeam.h"
+#include "dialogs/About.h"
+#include "dialogs/CornerButton.h"
+#include "dialogs/DialogFrame.h"
+#include "dialogs/MainWindowLink.h"
+#include "export/PictureFile.h"
+#include "export/SvgWriter.h"
+#include "dialogs/SaveData.h"
+#include "settings/Settings.h"
+#include "dialogs/UiSeam.h"
 
 namespace ramelo {
 

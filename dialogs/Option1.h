@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <array>
 
-#include "SaveDialog.h"
+#include "dialogs/SaveDialog.h"
 
 class QComboBox;
 class QFrame;

@@ -1,13 +1,13 @@
-#include "SaveData.h"
+#include "dialogs/SaveData.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
-#include "CornerButton.h"
-#include "DialogFrame.h"
-#include "MainWindowLink.h"
-#include "Settings.h"
-#include "UiSeam.h"
+#include "dialogs/CornerButton.h"
+#include "dialogs/DialogFrame.h"
+#include "dialogs/MainWindowLink.h"
+#include "settings/Settings.h"
+#include "dialogs/UiSeam.h"
 
 namespace ramelo {
 

@@ -1,8 +1,8 @@
-#include "SaveDialog.h"
+#include "dialogs/SaveDialog.h"
 
 #include <QFileInfo>
 
-#include "UiSeam.h"
+#include "dialogs/UiSeam.h"
 
 namespace ramelo {
 

@@ -1,4 +1,4 @@
-#include "UiSeam.h"
+#include "dialogs/UiSeam.h"
 
 #include <QDialog>
 #include <QFileDialog>

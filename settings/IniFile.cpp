@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,8 +6,8 @@
 #include <QtEndian>
 #include <utility>
 
-#include "Settings.h"
-#include "ValueText.h"
+#include "settings/Settings.h"
+#include "settings/ValueText.h"
 
 namespace ramelo {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "TreeParams.h"
+#include "tree/TreeParams.h"
 
 namespace ramelo {
 

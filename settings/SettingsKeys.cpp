@@ -1,11 +1,11 @@
-#include "SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <algorithm>
 #include <array>
 #include <type_traits>
 
-#include "IniFile.h"
-#include "ValueText.h"
+#include "settings/IniFile.h"
+#include "settings/ValueText.h"
 
 namespace ramelo {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <variant>
 
-#include "Settings.h"
-#include "TreeParams.h"
+#include "settings/Settings.h"
+#include "tree/TreeParams.h"
 
 namespace ramelo {
 

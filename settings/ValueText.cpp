@@ -1,4 +1,4 @@
-#include "ValueText.h"
+#include "settings/ValueText.h"
 
 #include <array>
 #include <charconv>

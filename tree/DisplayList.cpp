@@ -1,4 +1,4 @@
-#include "DisplayList.h"
+#include "tree/DisplayList.h"
 
 namespace ramelo {
 

@@ -1,4 +1,4 @@
-#include "PainterCanvas.h"
+#include "tree/PainterCanvas.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "Canvas.h"
-#include "DisplayList.h"
-#include "Raster.h"
+#include "tree/Canvas.h"
+#include "tree/DisplayList.h"
+#include "tree/Raster.h"
 
 namespace ramelo {
 

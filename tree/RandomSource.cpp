@@ -1,4 +1,4 @@
-#include "RandomSource.h"
+#include "tree/RandomSource.h"
 
 #include <chrono>
 

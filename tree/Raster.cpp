@@ -1,4 +1,4 @@
-#include "Raster.h"
+#include "tree/Raster.h"
 
 #include <QPainter>
 #include <QPainterPath>

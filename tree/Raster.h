@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "DisplayList.h"
+#include "tree/DisplayList.h"
 
 namespace ramelo::raster {
 

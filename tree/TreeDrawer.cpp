@@ -1,4 +1,4 @@
-#include "TreeDrawer.h"
+#include "tree/TreeDrawer.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "Canvas.h"
-#include "RandomSource.h"
-#include "TreeParams.h"
+#include "tree/Canvas.h"
+#include "tree/RandomSource.h"
+#include "tree/TreeParams.h"
 
 namespace ramelo {
 

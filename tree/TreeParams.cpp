@@ -1,4 +1,4 @@
-#include "TreeParams.h"
+#include "tree/TreeParams.h"
 
 namespace ramelo {
 

@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "TForm1.h"
-#include "UiSeam.h"
+#include "app/TForm1.h"
+#include "dialogs/UiSeam.h"
 
 namespace ramelo::test {
 

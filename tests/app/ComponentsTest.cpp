@@ -1,7 +1,7 @@
 // The window's own components: the float track bar and radio groups by name.
 #include <QtTest/QTest>
 
-#include "AppFixture.h"
+#include "tests/app/AppFixture.h"
 
 namespace ramelo::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <QtTest/QTest>
 #include <string>
 
-#include "AppFixture.h"
-#include "TreeDrawer.h"
+#include "tests/app/AppFixture.h"
+#include "tree/TreeDrawer.h"
 
 namespace ramelo::test {
 namespace {

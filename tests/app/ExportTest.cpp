@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <QPushButton>
 
-#include "AppFixture.h"
-#include "DisplayList.h"
-#include "PainterCanvas.h"
-#include "SvgWriter.h"
+#include "tests/app/AppFixture.h"
+#include "tree/DisplayList.h"
+#include "tree/PainterCanvas.h"
+#include "export/SvgWriter.h"
 
 namespace ramelo::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QtTest/QTest>
 
-#include "AppFixture.h"
+#include "tests/app/AppFixture.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "DialogTestSupport.h"
+#include "tests/dialogs/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 

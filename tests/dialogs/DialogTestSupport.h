@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "MainWindowLink.h"
-#include "UiSeam.h"
+#include "dialogs/MainWindowLink.h"
+#include "dialogs/UiSeam.h"
 
 namespace ramelo::test {
 

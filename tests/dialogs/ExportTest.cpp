@@ -9,9 +9,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "DialogTestSupport.h"
-#include "Favourites.h"
-#include "Option1.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "dialogs/Favourites.h"
+#include "dialogs/Option1.h"
 
 namespace ramelo::test {
 namespace {

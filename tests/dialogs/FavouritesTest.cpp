@@ -13,13 +13,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "About.h"
-#include "CornerButton.h"
-#include "DialogTestSupport.h"
-#include "Favourites.h"
-#include "Option1.h"
-#include "SaveData.h"
-#include "Settings.h"
+#include "dialogs/About.h"
+#include "dialogs/CornerButton.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "dialogs/Favourites.h"
+#include "dialogs/Option1.h"
+#include "dialogs/SaveData.h"
+#include "settings/Settings.h"
 
 namespace ramelo::test {
 namespace {

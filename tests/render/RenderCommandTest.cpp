@@ -11,13 +11,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "DisplayList.h"
-#include "RandomSource.h"
-#include "RenderCommand.h"
-#include "ScaledCanvas.h"
-#include "SvgTestSupport.h"
-#include "SvgWriter.h"
-#include "TreeDrawer.h"
+#include "tree/DisplayList.h"
+#include "tree/RandomSource.h"
+#include "render/RenderCommand.h"
+#include "render/ScaledCanvas.h"
+#include "tests/export/SvgTestSupport.h"
+#include "export/SvgWriter.h"
+#include "tree/TreeDrawer.h"
 
 #ifndef RAMELO_RENDER_EXE
 #error "RAMELO_RENDER_EXE must name the ramelo-render executable"

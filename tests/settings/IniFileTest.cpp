@@ -7,8 +7,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include "IniFile.h"
-#include "Settings.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
 
 namespace ramelo {
 namespace {

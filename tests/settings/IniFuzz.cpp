@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "IniFile.h"
-#include "ValueText.h"
+#include "settings/IniFile.h"
+#include "settings/ValueText.h"
 
 namespace {
 

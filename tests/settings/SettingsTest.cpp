@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "IniFile.h"
-#include "Settings.h"
-#include "SettingsKeys.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 
 namespace ramelo {
 namespace {

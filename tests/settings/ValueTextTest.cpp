@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "ValueText.h"
+#include "settings/ValueText.h"
 
 namespace ramelo {
 namespace {

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "TForm1.h"
-#include "UiSeam.h"
+#include "app/TForm1.h"
+#include "dialogs/UiSeam.h"
 
 namespace ramelo {
 namespace {

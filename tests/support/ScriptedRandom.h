@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "RandomSource.h"
+#include "tree/RandomSource.h"
 
 namespace ramelo::test {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "PainterCanvas.h"
-#include "TreeTestUtil.h"
+#include "tree/PainterCanvas.h"
+#include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "TreeTestUtil.h"
+#include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::test {
 namespace {

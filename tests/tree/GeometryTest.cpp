@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "TreeTestUtil.h"
+#include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::test {
 namespace {

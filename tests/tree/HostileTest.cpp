@@ -8,8 +8,8 @@
 #include <functional>
 #include <limits>
 
-#include "PainterCanvas.h"
-#include "TreeTestUtil.h"
+#include "tree/PainterCanvas.h"
+#include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::test {
 namespace {

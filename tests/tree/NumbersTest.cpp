@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "TreeDrawer.h"
-#include "TreeParams.h"
+#include "tree/TreeDrawer.h"
+#include "tree/TreeParams.h"
 
 namespace ramelo {
 namespace {

@@ -2,7 +2,7 @@
 // winding strokes and a whole tree checked stroke by stroke.
 #include <gtest/gtest.h>
 
-#include "TreeTestUtil.h"
+#include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "PainterCanvas.h"
-#include "TreeTestUtil.h"
+#include "tree/PainterCanvas.h"
+#include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::test {
 namespace {

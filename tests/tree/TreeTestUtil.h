@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "DisplayList.h"
-#include "ScriptedRandom.h"
-#include "TreeDrawer.h"
-#include "TreeParams.h"
+#include "tree/DisplayList.h"
+#include "tests/support/ScriptedRandom.h"
+#include "tree/TreeDrawer.h"
+#include "tree/TreeParams.h"
 
 namespace ramelo::test {
 

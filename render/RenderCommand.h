@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "TreeParams.h"
+#include "tree/TreeParams.h"
 
 namespace ramelo::render {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Canvas.h"
+#include "tree/Canvas.h"
 
 namespace ramelo {
 

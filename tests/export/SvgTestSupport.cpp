@@ -1,4 +1,4 @@
-#include "SvgTestSupport.h"
+#include "tests/export/SvgTestSupport.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

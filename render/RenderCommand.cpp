@@ -1,4 +1,4 @@
-#include "RenderCommand.h"
+#include "render/RenderCommand.h"
 
 #include <unistd.h>
 
@@ -12,16 +12,16 @@
 #include <optional>
 #include <stdexcept>
 
-#include "DisplayList.h"
-#include "IniFile.h"
-#include "PainterCanvas.h"
-#include "PictureFile.h"
-#include "RandomSource.h"
-#include "ScaledCanvas.h"
-#include "Settings.h"
-#include "SettingsKeys.h"
-#include "SvgWriter.h"
-#include "TreeDrawer.h"
+#include "tree/DisplayList.h"
+#include "settings/IniFile.h"
+#include "tree/PainterCanvas.h"
+#include "export/PictureFile.h"
+#include "tree/RandomSource.h"
+#include "render/ScaledCanvas.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
+#include "export/SvgWriter.h"
+#include "tree/TreeDrawer.h"
 
 #ifndef RAMELO_VERSION
 #define RAMELO_VERSION "0"

@@ -1,7 +1,7 @@
 // ramelo-render: draws trees from the command line, without a window.
 #include <QCoreApplication>
 
-#include "RenderCommand.h"
+#include "render/RenderCommand.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

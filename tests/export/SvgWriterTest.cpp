@@ -8,13 +8,13 @@
 #include <cmath>
 #include <limits>
 
-#include "DisplayList.h"
-#include "PainterCanvas.h"
-#include "PictureFile.h"
-#include "RandomSource.h"
-#include "SvgTestSupport.h"
-#include "SvgWriter.h"
-#include "TreeDrawer.h"
+#include "tree/DisplayList.h"
+#include "tree/PainterCanvas.h"
+#include "export/PictureFile.h"
+#include "tree/RandomSource.h"
+#include "tests/export/SvgTestSupport.h"
+#include "export/SvgWriter.h"
+#include "tree/TreeDrawer.h"
 
 namespace ramelo {
 namespace {

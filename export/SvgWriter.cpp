@@ -1,4 +1,4 @@
-#include "SvgWriter.h"
+#include "export/SvgWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "PictureFile.h"
+#include "export/PictureFile.h"
 
 namespace ramelo {
 

@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "GifWriter.h"
-#include "PictureFile.h"
+#include "export/GifWriter.h"
+#include "export/PictureFile.h"
 
 namespace ramelo::test {
 namespace {

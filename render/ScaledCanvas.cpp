@@ -1,4 +1,4 @@
-#include "ScaledCanvas.h"
+#include "render/ScaledCanvas.h"
 
 #include <climits>
 #include <cstdint>

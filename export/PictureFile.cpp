@@ -1,11 +1,11 @@
-#include "PictureFile.h"
+#include "export/PictureFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
 
-#include "GifWriter.h"
+#include "export/GifWriter.h"
 
 namespace ramelo {
 

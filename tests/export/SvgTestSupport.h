@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "DisplayList.h"
+#include "tree/DisplayList.h"
 
 namespace ramelo::test {
 
