@@ -17,7 +17,7 @@
 #include "tree/PainterCanvas.h"
 #include "export/PictureFile.h"
 #include "tree/RandomSource.h"
-#include "render/ScaledCanvas.h"
+#include "tree/ScaledCanvas.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "export/SvgWriter.h"

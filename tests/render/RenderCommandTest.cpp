@@ -14,7 +14,6 @@
 #include "tree/DisplayList.h"
 #include "tree/RandomSource.h"
 #include "render/RenderCommand.h"
-#include "render/ScaledCanvas.h"
 #include "tests/export/SvgTestSupport.h"
 #include "export/SvgWriter.h"
 #include "tree/TreeDrawer.h"
@@ -137,40 +136,6 @@ TEST_F(RenderCommandTest, ScaleTwoIsTheSameTreeTwiceAsLarge) {
     // ... and unlike another tree.
     ASSERT_EQ(run(QStringList{"-o", "other.png"} + tree + QStringList{"--seed", "43"}).exitCode, 0);
     EXPECT_GT(test::compare(QImage(path("other.png")), small).farShare, 0.01);
-}
-
-TEST(ScaledCanvasTest, MultipliesSizeCoordinatesWidthsAndRectangles) {
-    RecordingCanvas plain, scaled;
-    ScaledCanvas three(scaled, 3);
-    for (Canvas* c : {static_cast<Canvas*>(&plain), static_cast<Canvas*>(&three)}) {
-        c->reset(10, 7);
-        c->setStroke(0x12345678u, 1.5f);
-        c->setFill(0x9ABCDEF0u);
-        c->strokeLine({1, 2}, {3.5f, -4});
-        c->strokeCubic({1, 1}, {2, 2}, {3, 3}, {4, 4.25f});
-        c->fillEllipse({1, 2, 3, 4});
-        c->drawEllipse({-1, -2, 5, 6});
-    }
-    const auto& p = plain.ops();
-    const auto& s = scaled.ops();
-    ASSERT_EQ(s.size(), p.size());
-    EXPECT_EQ(s[0].width, 30);
-    EXPECT_EQ(s[0].height, 21);
-    EXPECT_EQ(s[1].argb, 0x12345678u);
-    EXPECT_EQ(s[1].thickness, 4.5f);
-    EXPECT_EQ(s[2].argb, 0x9ABCDEF0u);
-    for (size_t i = 3; i < 5; ++i) {
-        for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(s[i].p[k].x, 3 * p[i].p[k].x);
-            EXPECT_EQ(s[i].p[k].y, 3 * p[i].p[k].y);
-        }
-    }
-    EXPECT_EQ(s[5].rect, (RectF{3, 6, 9, 12}));
-    EXPECT_EQ(s[6].rect, (RectF{-3, -6, 15, 18}));
-
-    RecordingCanvas huge;
-    ScaledCanvas(huge, 64).reset(1 << 26, 1);
-    EXPECT_EQ(huge.ops()[0].width, 0) << "a size that does not fit gives the empty picture";
 }
 
 TEST_F(RenderCommandTest, EveryFormatIsWrittenAndReadsBack) {

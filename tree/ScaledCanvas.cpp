@@ -1,23 +1,34 @@
-#include "render/ScaledCanvas.h"
+#include "tree/ScaledCanvas.h"
 
 #include <climits>
-#include <cstdint>
+#include <cmath>
 
 namespace ramelo {
 
+ScaledCanvas::ScaledCanvas(Canvas& target, double scale)
+    : target_(target), scale_(std::isfinite(scale) && scale > 0 ? scale : 1.0), k_(float(scale_)) {}
+
+int ScaledCanvas::scaledSize(int logical, double scale) {
+    if (logical <= 0) {
+        return 0;
+    }
+    const double size = std::ceil(double(logical) * scale);
+    return size > double(INT_MAX) ? 0 : int(size);
+}
+
 void ScaledCanvas::reset(int width, int height) {
-    const int64_t w = int64_t(width) * k_;
-    const int64_t h = int64_t(height) * k_;
     // A size beyond what an image can hold gives the empty picture, on which drawing does nothing.
-    if (w > INT_MAX || h > INT_MAX) {
+    const int w = scaledSize(width, scale_);
+    const int h = scaledSize(height, scale_);
+    if (w == 0 || h == 0) {
         target_.reset(0, 0);
     } else {
-        target_.reset(int(w), int(h));
+        target_.reset(w, h);
     }
 }
 
 void ScaledCanvas::setStroke(uint32_t argb, float thickness) {
-    target_.setStroke(argb, thickness * float(k_));
+    target_.setStroke(argb, thickness * k_);
 }
 
 void ScaledCanvas::setFill(uint32_t argb) {
@@ -45,8 +56,7 @@ void ScaledCanvas::finish() {
 }
 
 RectF ScaledCanvas::scaled(const RectF& r) const {
-    const float k = float(k_);
-    return {r.left * k, r.top * k, r.right * k, r.bottom * k};
+    return {r.left * k_, r.top * k_, r.right * k_, r.bottom * k_};
 }
 
 }  // namespace ramelo
