@@ -4,7 +4,9 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPixmap>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWheelEvent>
@@ -398,8 +400,21 @@ void TForm1::resizeEvent(QResizeEvent*) {
     guarded(this, [this] { FormResize(); });
 }
 
-void TForm1::paintEvent(QPaintEvent*) {
+void TForm1::paintEvent(QPaintEvent* event) {
     // The window paints before its children: the pass runs here, then Image1 shows its result.
+    // A pass always reaches the screen whole, so only a paint that repaints the whole picture
+    // area runs one; a paint of buttons, thumbs or the panel leaves the picture as it is.
+    const QRect area = Image1->geometry() & rect();
+    const QRegion& painted = event->region();
+    if (area.isEmpty() || !painted.intersects(area)) {
+        return;
+    }
+    if (!(QRegion(area) - painted).isEmpty()) {
+        // Part of the picture area: it shows the last pass there, and the whole area is
+        // repainted next, with the pass of that paint.
+        Image1->update();
+        return;
+    }
     if (inRepaintCycle_ && passInCycle_) {
         return;  // a further area of the same repaint: the picture is already this paint's
     }

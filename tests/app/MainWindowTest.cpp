@@ -142,6 +142,7 @@ class PaintLog : public QObject {
         int64_t passesBefore;
     };
     std::vector<Entry> entries;
+    QRegion lastPictureRegion;  // of Image1's last paint
     int count(bool window) const {
         return static_cast<int>(std::count_if(entries.begin(), entries.end(),
                                               [window](auto& e) { return e.window == window; }));
@@ -151,6 +152,9 @@ class PaintLog : public QObject {
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Paint) {
             entries.push_back({o == &w_, w_.passCount()});
+            if (o != &w_) {
+                lastPictureRegion = static_cast<QPaintEvent*>(e)->region();
+            }
         }
         return false;
     }
@@ -159,9 +163,10 @@ class PaintLog : public QObject {
     TForm1& w_;
 };
 
-// One repaint of the window runs one pass before the picture is drawn, however many paint
-// events Qt splits it into, and asks for no further repaint.
-TEST_F(MainWindow, EveryRepaintOfTheWindowRunsOnePassBeforeThePictureIsDrawn) {
+// A repaint that includes the picture area runs one pass before the picture is drawn, however
+// many paint events Qt splits it into, and asks for no further repaint; a repaint of anything
+// else runs none, so the picture on screen is always the last pass.
+TEST_F(MainWindow, OnlyARepaintOfThePictureAreaRunsAPassAndShowsIt) {
     TForm1 w(iniPath());
     showExposed(w);
     w.setWidth(1920);  // areas far apart: Qt paints them as separate paint events
@@ -173,21 +178,28 @@ TEST_F(MainWindow, EveryRepaintOfTheWindowRunsOnePassBeforeThePictureIsDrawn) {
     struct Case {
         const char* what;
         std::function<void()> cause;
+        int passes;
         bool picturePainted;
-        int windowPaintEvents;
     };
     const Case cases[] = {
-        {"window repaint", [&] { w.repaint(); }, true, 1},
-        {"update of the window", [&] { w.update(); }, true, 1},
-        {"update of the picture area alone", [&] { w.Image1->update(); }, true, 1},
-        {"update of a button on the panel", [&] { w.Button1->update(); }, false, 1},
+        {"window repaint", [&] { w.repaint(); }, 1, true},
+        {"update of the window", [&] { w.update(); }, 1, true},
+        {"update of the picture area alone", [&] { w.Image1->update(); }, 1, true},
+        {"update of a button on the panel", [&] { w.Button1->update(); }, 0, false},
+        {"a thumb and a check box", [&] {
+             w.TrackBarBW->update();
+             w.CheckBoxWB->update();
+         }, 0, false},
+        {"update of the panel", [&] { w.Panel2->update(); }, 0, false},
         // Qt paints the two areas as two paint events of the window within one repaint.
         {"picture area and a track bar together",
          [&] {
              w.update(w.Image1->geometry());
              w.TrackBarBW->update();
          },
-         true, 2},
+         1, true},
+        // Part of the picture: the whole area is repainted after it, with one pass.
+        {"a corner of the picture area", [&] { w.update(QRect(10, 10, 40, 30)); }, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,17 +209,39 @@ TEST_F(MainWindow, EveryRepaintOfTheWindowRunsOnePassBeforeThePictureIsDrawn) {
         for (int i = 0; i < 5; ++i) {
             QApplication::processEvents();  // a paint asks for no further one
         }
-        EXPECT_EQ(w.passCount() - before, 1);
+        EXPECT_EQ(w.passCount() - before, c.passes);
         ASSERT_FALSE(log.entries.empty());
         EXPECT_TRUE(log.entries.front().window) << "the window paints first";
         EXPECT_EQ(log.count(false) > 0, c.picturePainted);
-        EXPECT_EQ(log.count(true), c.windowPaintEvents);
-        for (const auto& e : log.entries) {
-            if (!e.window) {
-                EXPECT_EQ(e.passesBefore, before + 1) << "Image1 drawn after this paint's pass";
-            }
+        // The picture area is last painted after the last pass, and wholly.
+        if (c.picturePainted) {
+            EXPECT_EQ(log.entries.back().passesBefore, before + c.passes);
+            EXPECT_EQ(log.lastPictureRegion, QRegion(w.Image1->rect()));
         }
     }
+}
+
+// The pointer wandering over the panel repaints buttons and check boxes as it enters and
+// leaves them; that costs no pass, and the picture stays the tree that is on screen.
+TEST_F(MainWindow, HoverOverThePanelRunsNoPass) {
+    TForm1 w(iniPath());
+    showExposed(w);
+    ASSERT_TRUE(w.P.BLVar || w.P.BWVar) << "a random option is on by default";
+    PaintLog log(w);
+    const QImage shown = w.picture().copy();
+    const int64_t before = w.passCount();
+    for (QWidget* target : std::initializer_list<QWidget*>{
+             w.Button1, w.Button2, w.CornerButtonRedraw, w.CheckBoxBLV, w.RadioButtonLF,
+             w.TrackBarTW, w.CornerButtonOption, w.Button4}) {
+        QTest::mouseMove(target);
+        QApplication::processEvents();
+    }
+    QTest::mouseMove(w.Panel2, QPoint(1, 1));
+    QApplication::processEvents();
+    EXPECT_GT(log.entries.size(), 0u) << "hovering repainted nothing: the test shows nothing";
+    EXPECT_EQ(log.count(false), 0) << "the picture area was not repainted";
+    EXPECT_EQ(w.passCount(), before);
+    EXPECT_EQ(w.picture(), shown);
 }
 
 TEST_F(MainWindow, AHandlersPassIsShownByOneRepaintThatRunsOneMorePass) {
