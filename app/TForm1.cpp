@@ -46,14 +46,16 @@ int32_t threeWayLimit(int32_t maxNB) {
         std::max<int64_t>(int64_t{maxNB} - 5, std::numeric_limits<int32_t>::min()));
 }
 
-QLineEdit* valueBox(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
-                    bool readOnly) {
+// A box that shows a value; only the program writes it. Read-only, so that neither the context
+// menu (Cut, Paste, Delete), nor a middle-click paste, nor a drop, nor a key can change it.
+QLineEdit* valueBox(QWidget* parent, const char* name, const QString& text, int x, int y, int w) {
     auto* box = new QLineEdit(text, parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(x, y, w, 22);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setFocusPolicy(Qt::NoFocus);
-    box->setReadOnly(readOnly);
+    box->setReadOnly(true);
+    box->setAcceptDrops(false);
     return box;
 }
 
@@ -140,12 +142,12 @@ void TForm1::buildComponents() {
     Label5 = label(rows, "Label5", QStringLiteral(u"次の角度の変化(%)"), 0, 100);
     Label6 = label(rows, "Label6", QStringLiteral(u"真ん中の枝長(%)"), 0, 125);
 
-    EditTW = valueBox(Panel2, "EditTW", QStringLiteral("20"), 180, 7, 37, false);
-    EditTL = valueBox(Panel2, "EditTL", QStringLiteral("120"), 180, 32, 37, true);
-    EditBL = valueBox(Panel2, "EditBL", QStringLiteral("75"), 180, 57, 37, true);
-    EditBW = valueBox(Panel2, "EditBW", QStringLiteral("30"), 180, 82, 37, true);
-    EditGR = valueBox(Panel2, "EditGR", QStringLiteral("92.0"), 180, 107, 37, true);
-    EditCBL = valueBox(Panel2, "EditCBL", QStringLiteral("115"), 180, 132, 37, true);
+    EditTW = valueBox(Panel2, "EditTW", QStringLiteral("20"), 180, 7, 37);
+    EditTL = valueBox(Panel2, "EditTL", QStringLiteral("120"), 180, 32, 37);
+    EditBL = valueBox(Panel2, "EditBL", QStringLiteral("75"), 180, 57, 37);
+    EditBW = valueBox(Panel2, "EditBW", QStringLiteral("30"), 180, 82, 37);
+    EditGR = valueBox(Panel2, "EditGR", QStringLiteral("92.0"), 180, 107, 37);
+    EditCBL = valueBox(Panel2, "EditCBL", QStringLiteral("115"), 180, 132, 37);
 
     TrackBarTW = trackBar(Panel2, "TrackBarTW", 10, 1, 60, 20);
     TrackBarTL = trackBar(Panel2, "TrackBarTL", 35, 3, 400, 120);
@@ -192,7 +194,7 @@ void TForm1::buildComponents() {
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(8, 8, 33, 33);
     Image2->setOwnImage(emblem.toImage());
-    EditNB = valueBox(Panel2, "EditNB", QStringLiteral("0"), 502, 17, 33, true);
+    EditNB = valueBox(Panel2, "EditNB", QStringLiteral("0"), 502, 17, 33);
     CornerButtonDraw = place(new CornerButton(QStringLiteral(u"枝を増やす"), kCornerRadius, Panel2),
                              "CornerButtonDraw", 542, 5, 113, 24);
     CornerButtonBack = place(new CornerButton(QStringLiteral(u"枝を減らす"), kCornerRadius, Panel2),

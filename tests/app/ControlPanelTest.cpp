@@ -1,5 +1,9 @@
 // The control panel: SetController, the change handlers, grow and reduce, presets, about box.
+#include <QAction>
+#include <QClipboard>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QtTest/QTest>
 #include <string>
 
@@ -17,6 +21,49 @@ int64_t passesOf(TForm1& w, F&& action) {
     const int64_t before = w.passCount();
     action();
     return w.passCount() - before;
+}
+
+// Only the program writes the value boxes: whatever the pointer or the keyboard does to one, its
+// text and its parameter stay as they are.
+TEST_F(ControlPanel, NoPointerOrKeyboardActionChangesAValueBox) {
+    TForm1 w(iniPath());
+    showExposed(w);
+    QGuiApplication::clipboard()->setText(QStringLiteral("999"));
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("999"), QClipboard::Selection);
+    }
+    for (QLineEdit* box : {w.EditTW, w.EditTL, w.EditBL, w.EditBW, w.EditGR, w.EditCBL, w.EditNB}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const QString shown = box->text();
+        const TreeParams before = w.P;
+
+        // Every entry of its context menu that can be chosen.
+        std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        box->selectAll();
+        for (QAction* action : menu->actions()) {
+            if (action->isEnabled()) {
+                action->trigger();
+            }
+        }
+        // A middle click (the X11 selection's paste) and a drop of text.
+        QTest::mouseClick(box, Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
+        QMimeData mime;
+        mime.setText(QStringLiteral("999"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        // Keys, even were it to get the focus.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QStringLiteral("7"));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+
+        EXPECT_EQ(box->text(), shown);
+        EXPECT_EQ(w.P, before);
+        EXPECT_FALSE(enter.isAccepted() && drop.isAccepted()) << "the box took a drop";
+    }
 }
 
 TEST_F(ControlPanel, PassesRunByEachAction) {

@@ -570,7 +570,7 @@ TEST_F(MainWindow, ComponentsHaveTheirDesignValues) {
         }
         if (auto* e = qobject_cast<QLineEdit*>(c)) {
             EXPECT_EQ(e->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-            EXPECT_EQ(e->isReadOnly(), std::string(d.name) != "EditTW");
+            EXPECT_TRUE(e->isReadOnly()) << "only the program writes a value box";
         }
     }
     // Track bar ranges.
