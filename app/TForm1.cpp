@@ -310,6 +310,11 @@ void TForm1::adoptFrame() {
     const QSize outer = size();
     framed_ = true;
     const QSize extra = frameExtra();
+    // The window manager is told the minimum too, in client terms so that the outer size
+    // (frame included) stays at least 800 x 600: a frame dragged with the mouse then stops there,
+    // rather than the manager holding a smaller size that the resize handler cannot undo while
+    // the drag lasts.
+    setMinimumSize(std::max(0, kMinWidth - extra.width()), std::max(0, kMinHeight - extra.height()));
     resize(std::max(0, outer.width() - extra.width()),
            std::max(0, outer.height() - extra.height()));
 }

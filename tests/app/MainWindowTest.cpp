@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include "tests/app/AppFixture.h"
@@ -81,7 +82,13 @@ TEST_F(MainWindow, OuterSizeBelowMinimumSnapsBackAndIsLaidOutAgain) {
         {{300, 200}, {800, 600}},  // both
     };
     FramedForm w(iniPath());
+    EXPECT_EQ(w.minimumSize(), QSize(0, 0)) << "no minimum before the frame is known";
     w.show();
+    // The window manager gets the minimum as a size hint, in client terms: 800 x 600 less the
+    // frame of 16 x 39.
+    EXPECT_EQ(w.minimumSize(), QSize(784, 561));
+    ASSERT_NE(w.windowHandle(), nullptr);
+    EXPECT_EQ(w.windowHandle()->minimumSize(), QSize(784, 561));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.client.width());
         w.resize(c.client);
