@@ -1,9 +1,15 @@
 #include "settings/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLockFile>
+#include <QRandomGenerator>
 #include <QtEndian>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "settings/Settings.h"
@@ -208,6 +214,238 @@ void IniDocument::setValue(QStringView section, QStringView key, QStringView tex
     appendLine(lastKey + 1, key.toString() + u'=' + value);
 }
 
+// --- Reading and replacing the file ---
+
+namespace {
+
+enum class FileState { Missing, Unreadable, Read };
+
+FileStamp stampOf(const struct stat& st) {
+    return {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+struct FileBytes {
+    FileState state = FileState::Missing;
+    QByteArray bytes;
+    FileStamp stamp;
+};
+
+// Reads a settings file without ever blocking or reading without bound: the path is opened
+// non-blocking (a FIFO with no writer, a device, would otherwise block or never end), and only a
+// regular file of at most kMaxSettingsFileBytes is read, as far as its size at the opening.
+FileBytes readSettingsFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return {errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable,
+                {}, {}};
+    }
+    FileBytes result{FileState::Unreadable, {}, {}};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) result.stamp = stampOf(st);
+    if (result.stamp.inode != 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxSettingsFileBytes) {
+        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        qsizetype got = 0;
+        bool ok = true;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            got += n;
+        }
+        if (ok) {
+            bytes.truncate(got);  // the file shrank meanwhile
+            result.state = FileState::Read;
+            result.bytes = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+const QString kTempInfix = QStringLiteral(".ramelo-save-");
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+void syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Replaces the file at `target` with `bytes`: a new temporary file beside it, written, flushed to
+// the disk, given the old file's mode, then renamed over it. Returns false, leaving the old file
+// untouched and no temporary file behind, when any step fails.
+bool replaceFile(const QString& target, const QByteArray& bytes) {
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    struct stat old {};
+    const bool hadFile = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    if (hadFile && !S_ISREG(old.st_mode)) return false;
+
+    QString tempPath;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        QString suffix;
+        for (int i = 0; i < 6; ++i) {
+            static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+            suffix += QChar::fromLatin1(kChars[QRandomGenerator::global()->bounded(36)]);
+        }
+        tempPath = QDir(folder).filePath(info.fileName() + kTempInfix + suffix);
+        // 0666 less the umask, as for any new file.
+        fd = ::open(QFile::encodeName(tempPath).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    const QByteArray nativeTemp = QFile::encodeName(tempPath);
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (ok && hadFile) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) {
+        if (const auto& hook = beforeReplaceHook(); hook && !hook()) ok = false;
+    }
+    if (ok) ok = ::rename(nativeTemp.constData(), QFile::encodeName(target).constData()) == 0;
+    if (!ok) {
+        ::unlink(nativeTemp.constData());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+QString lockPathOf(const QString& path) {
+    return path + QStringLiteral(".lock");
+}
+
+[[noreturn]] void failWrite(const QString& path) {
+    const QString message = QFileInfo(path).absoluteFilePath() + QStringLiteral(" に書き込めません");
+    throw SettingsWriteError(message.toStdString());
+}
+
+// What a Text value reads back as: line breaks as spaces, without blanks and quotes, cut.
+QString textAsRead(QStringView text) {
+    QString value = text.toString();
+    value.replace(u'\r', u' ').replace(u'\n', u' ');
+    value = withoutQuotes(trimBlanks(value)).toString();
+    if (value.size() > TIniFile::kMaxText) {
+        qsizetype cut = TIniFile::kMaxText;
+        if (value[cut - 1].isHighSurrogate()) --cut;
+        value.truncate(cut);
+    }
+    return value;
+}
+
+}  // namespace
+
+void removeStrayTemporaryFiles(const QString& path) {
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    const QStringList strays = folder.entryList({info.fileName() + kTempInfix + QStringLiteral("??????")},
+                                                QDir::Files | QDir::Hidden | QDir::System);
+    if (strays.isEmpty()) return;
+    QLockFile lock(lockPathOf(path));
+    if (!lock.tryLock(0)) return;  // another instance is saving: its file is no stray
+    for (const QString& name : strays) QFile::remove(folder.filePath(name));
+}
+
+// --- IniWriteBatch ---
+
+IniWriteBatch::IniWriteBatch(QString path, QLocale locale)
+    : path_(std::move(path)), locale_(std::move(locale)) {}
+
+void IniWriteBatch::WriteString(const QString& section, const QString& key, const QString& text) {
+    writes_.push_back({section, key, text, IniValueKind::Text});
+}
+
+void IniWriteBatch::WriteInteger(const QString& section, const QString& key, int32_t value) {
+    writes_.push_back({section, key, formatIniInteger(value), IniValueKind::Integer});
+}
+
+void IniWriteBatch::WriteBool(const QString& section, const QString& key, bool value) {
+    writes_.push_back(
+        {section, key, value ? QStringLiteral("1") : QStringLiteral("0"), IniValueKind::Boolean});
+}
+
+void IniWriteBatch::WriteFloat(const QString& section, const QString& key, double value) {
+    writes_.push_back(
+        {section, key, formatIniReal(value, locale_.decimalPoint()), IniValueKind::Real});
+}
+
+bool IniWriteBatch::applyTo(IniDocument& doc) const {
+    const QString separator = locale_.decimalPoint();
+    bool changed = false;
+    for (const Write& w : writes_) {
+        if (const std::optional<QString> old = doc.value(w.section, w.key)) {
+            bool same = false;
+            switch (w.kind) {
+                case IniValueKind::Text:
+                    same = textAsRead(*old) == textAsRead(w.text);
+                    break;
+                case IniValueKind::Integer:
+                    same = parseIniInteger(*old) == parseIniInteger(w.text);
+                    break;
+                case IniValueKind::Boolean: {
+                    const auto v = parseIniInteger(*old);
+                    same = v && (*v != 0) == (w.text == u'1');
+                    break;
+                }
+                case IniValueKind::Real: {
+                    const auto v = parseIniReal(*old, separator);
+                    same = v && v == parseIniReal(w.text, separator);
+                    break;
+                }
+            }
+            if (same) continue;
+        }
+        doc.setValue(w.section, w.key, w.text);
+        changed = true;
+    }
+    return changed;
+}
+
+void IniWriteBatch::commit() {
+    if (writes_.empty()) return;
+    // Decide without the lock first: a save that changes nothing touches nothing, not even the
+    // lock file (the folder may be read-only).
+    {
+        const FileBytes now = readSettingsFile(path_);
+        if (now.state == FileState::Unreadable) failWrite(path_);
+        IniDocument doc = IniDocument::fromBytes(now.bytes);
+        if (!applyTo(doc)) {
+            writes_.clear();
+            return;
+        }
+    }
+    // A link is followed, so that the link stays and its file changes.
+    QString target = path_;
+    if (const QFileInfo info(path_); info.isSymLink()) {
+        target = info.canonicalFilePath();
+        if (target.isEmpty()) failWrite(path_);
+    }
+    QLockFile lock(lockPathOf(path_));
+    if (!lock.tryLock(10000)) failWrite(path_);
+    const FileBytes now = readSettingsFile(target);
+    if (now.state == FileState::Unreadable) failWrite(path_);
+    if (now.state == FileState::Read && !QFileInfo(target).isWritable()) failWrite(path_);
+    IniDocument doc = IniDocument::fromBytes(now.bytes);
+    if (applyTo(doc) && !replaceFile(target, doc.toBytes())) failWrite(path_);
+    writes_.clear();
+}
+
 // --- TIniFile ---
 
 TIniFile::TIniFile(QString path, QLocale locale) : path_(std::move(path)), locale_(locale) {}
@@ -216,26 +454,23 @@ void TIniFile::setBeforeReplaceHook(std::function<bool()> hook) {
     beforeReplaceHook() = std::move(hook);
 }
 
-std::optional<IniDocument> TIniFile::load() const {
-    QFile file(path_);
-    if (!file.exists()) return IniDocument{};
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return IniDocument::fromBytes(file.readAll());
-}
-
-void TIniFile::fail() const {
-    const QString message =
-        QFileInfo(path_).absoluteFilePath() + QStringLiteral(" に書き込めません");
-    throw SettingsWriteError(message.toStdString());
+const IniDocument& TIniFile::document() const {
+    // Parsed once; read again only when the file is another one or has changed since (a save
+    // renames a new file over it, so its inode changes).
+    FileStamp now;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path_).constData(), &st) == 0) now = stampOf(st);
+    if (!document_ || !(now == stamp_) || now.inode == 0) {
+        FileBytes file = readSettingsFile(path_);
+        stamp_ = file.stamp;
+        document_ = IniDocument::fromBytes(file.state == FileState::Read ? file.bytes : QByteArray());
+    }
+    return *document_;
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key,
                              const QString& defaultText) const {
-    const std::optional<IniDocument> doc = load();
-    QString text = defaultText;
-    if (doc) {
-        if (std::optional<QString> v = doc->value(section, key)) text = std::move(*v);
-    }
+    QString text = document().value(section, key).value_or(defaultText);
     if (text.size() > kMaxText) {
         qsizetype cut = kMaxText;
         // Never leave half of a surrogate pair at the end.
@@ -259,37 +494,28 @@ double TIniFile::ReadFloat(const QString& section, const QString& key, double de
         .value_or(defaultValue);
 }
 
-void TIniFile::WriteString(const QString& section, const QString& key, const QString& text) {
-    const QFileInfo info(path_);
-    if (info.exists() && !info.isWritable()) fail();
-    std::optional<IniDocument> doc = load();
-    if (!doc) fail();  // present but unreadable: writing would lose its other lines
-    doc->setValue(section, key, text);
-    const QByteArray bytes = doc->toBytes();
+template <class F>
+void TIniFile::writeOne(F&& write) {
+    IniWriteBatch batch(path_, locale_);
+    write(batch);
+    document_.reset();  // the next read sees the file as it is now
+    batch.commit();
+}
 
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly)) fail();
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        out.cancelWriting();
-        fail();
-    }
-    if (const auto& hook = beforeReplaceHook(); hook && !hook()) {
-        out.cancelWriting();
-        fail();
-    }
-    if (!out.commit()) fail();
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& text) {
+    writeOne([&](IniWriteBatch& b) { b.WriteString(section, key, text); });
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int32_t value) {
-    WriteString(section, key, formatIniInteger(value));
+    writeOne([&](IniWriteBatch& b) { b.WriteInteger(section, key, value); });
 }
 
 void TIniFile::WriteBool(const QString& section, const QString& key, bool value) {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    writeOne([&](IniWriteBatch& b) { b.WriteBool(section, key, value); });
 }
 
 void TIniFile::WriteFloat(const QString& section, const QString& key, double value) {
-    WriteString(section, key, formatIniReal(value, decimalSeparator()));
+    writeOne([&](IniWriteBatch& b) { b.WriteFloat(section, key, value); });
 }
 
 }  // namespace ramelo

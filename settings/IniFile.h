@@ -59,10 +59,59 @@ class IniDocument {
     std::vector<Line> lines_;
 };
 
-// The settings file object: bound to a path, it keeps nothing else. Every read opens and parses
-// the file afresh; every write reads it, changes one key, and replaces the file atomically (a
-// temporary file in the same folder, then a rename), so the file is always either the old or the
-// new one. A missing or unreadable file reads as empty. A refused write throws SettingsWriteError.
+// The kind of a value being written. A write whose value already reads back the same by the
+// rules of its kind (`Left = 5` for 5, `GRate=0.870` for 0.87, `Memo="my oak"` for my oak)
+// changes nothing.
+enum class IniValueKind { Text, Integer, Boolean, Real };
+
+// Several writes to the settings file made as one save. commit() takes the file's lock (a
+// QLockFile beside it, so that two instances saving at once take turns and neither loses the
+// other's keys), reads the file once, applies the writes in their order and replaces the file
+// once: the new text goes to a temporary file in the same folder that is flushed to the disk
+// and then renamed over the file, so the file is only ever the whole old or the whole new one.
+// When no write changes a value the file is not touched at all. A refused save throws
+// SettingsWriteError and leaves the file as it was.
+class IniWriteBatch {
+  public:
+    // `locale` gives the decimal separator of Real values.
+    explicit IniWriteBatch(QString path, QLocale locale = QLocale());
+
+    void WriteString(const QString& section, const QString& key, const QString& text);
+    void WriteInteger(const QString& section, const QString& key, int32_t value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void WriteFloat(const QString& section, const QString& key, double value);
+
+    // Writes everything collected so far, then starts afresh.
+    void commit();
+
+  private:
+    struct Write {
+        QString section;
+        QString key;
+        QString text;  // the value as it is written
+        IniValueKind kind;
+    };
+    // Applies the writes to `doc`; whether any value changed.
+    bool applyTo(IniDocument& doc) const;
+
+    QString path_;
+    QLocale locale_;
+    std::vector<Write> writes_;
+};
+
+// What tells one state of a file from another: its identity, size and time of change.
+struct FileStamp {
+    qint64 device = 0;
+    qint64 inode = 0;  // 0: no file
+    qint64 size = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The settings file object: bound to a path. The first read reads the file, and later reads read
+// it again only when it has changed since (so an operation's many reads cost one); a missing or
+// unreadable file, or a path that is not a regular file (a FIFO, a device), reads as empty. Each write is a save of its own (see
+// IniWriteBatch); an operation that writes several keys uses one IniWriteBatch instead.
 class TIniFile {
   public:
     // Text values are cut to this many characters when read.
@@ -93,11 +142,21 @@ class TIniFile {
     static void setBeforeReplaceHook(std::function<bool()> hook);
 
   private:
-    std::optional<IniDocument> load() const;
-    void fail() const;
+    const IniDocument& document() const;
+    template <class F>
+    void writeOne(F&& write);
 
     QString path_;
     QLocale locale_;
+    mutable std::optional<IniDocument> document_;
+    mutable FileStamp stamp_;
 };
+
+// The largest settings file that is read; a larger one reads as unreadable.
+constexpr qint64 kMaxSettingsFileBytes = qint64(256) << 20;
+
+// Removes temporary files that a save killed half-way left beside `path`, unless another
+// instance is saving right now.
+void removeStrayTemporaryFiles(const QString& path);
 
 }  // namespace ramelo

@@ -43,6 +43,7 @@ QString settingsFilePath() {
 }
 
 void startupLoad(const QString& path, WindowPlacement& placement, TreeParams& params) {
+    removeStrayTemporaryFiles(path);
     const TIniFile ini(path);
     for (const PlacementKey& key : placementKeys()) {
         placement.*key.field =
@@ -52,7 +53,7 @@ void startupLoad(const QString& path, WindowPlacement& placement, TreeParams& pa
 }
 
 void exitSave(const QString& path, const WindowPlacement& placement, const TreeParams& params) {
-    TIniFile ini(path);
+    IniWriteBatch ini(path);
     for (const PlacementKey& key : placementKeys()) {
         ini.WriteInteger(kWindow, QString::fromLatin1(key.name), placement.*key.field);
     }
@@ -62,6 +63,7 @@ void exitSave(const QString& path, const WindowPlacement& placement, const TreeP
     for (const ParamKey* key : keysOf(ParamSection::Option)) {
         writeParamKey(ini, kOption, *key, params);
     }
+    ini.commit();
 }
 
 std::array<QString, 10> loadSlotNames(const QString& path) {
@@ -72,17 +74,19 @@ std::array<QString, 10> loadSlotNames(const QString& path) {
 }
 
 void saveSlotNames(const QString& path, const std::array<QString, 10>& names) {
-    TIniFile ini(path);
+    IniWriteBatch ini(path);
     for (int n = 1; n <= 10; ++n) ini.WriteString(slotSection(n), kMemo, names[size_t(n - 1)]);
+    ini.commit();
 }
 
 void storeSlot(const QString& path, const QString& memoryName, const TreeParams& params,
                const QString& name) {
-    TIniFile ini(path);
+    IniWriteBatch ini(path);
     for (const ParamKey* key : keysOf(ParamSection::Slot)) {
         writeParamKey(ini, memoryName, *key, params);
     }
     ini.WriteString(memoryName, kMemo, name);
+    ini.commit();
 }
 
 void loadSlot(const QString& path, const QString& memoryName, TreeParams& params) {

@@ -33,9 +33,11 @@ QString settingsFilePathFor(const QString& executableFolder, const QString& user
 bool folderAcceptsFiles(const QString& folder);
 
 // The six operations on the settings file. Each opens the file afresh and keeps nothing.
-// Reads never fail; a refused write throws SettingsWriteError.
+// Reads never fail. Each operation that writes is one save (IniWriteBatch): the file is read
+// once and replaced once, whole, or not at all; a refused save throws SettingsWriteError.
 
-// Sections Window, Ramelo, Option and Application, every key in order.
+// Sections Window, Ramelo, Option and Application, every key in order. Also removes the
+// temporary files of a save that was killed half-way.
 void startupLoad(const QString& path, WindowPlacement& placement, TreeParams& params);
 // Sections Window, Ramelo and Option.
 void exitSave(const QString& path, const WindowPlacement& placement, const TreeParams& params);

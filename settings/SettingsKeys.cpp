@@ -144,7 +144,7 @@ void readParamKey(const TIniFile& ini, const QString& section, const ParamKey& k
                key.field);
 }
 
-void writeParamKey(TIniFile& ini, const QString& section, const ParamKey& key,
+void writeParamKey(IniWriteBatch& ini, const QString& section, const ParamKey& key,
                    const TreeParams& params) {
     const QString name = QString::fromLatin1(key.name);
     std::visit(Overloaded{

@@ -12,6 +12,7 @@
 
 namespace ramelo {
 
+class IniWriteBatch;
 class TIniFile;
 
 // The kinds of value a key of the settings file holds.
@@ -50,7 +51,7 @@ const ParamKey* findParamKey(QStringView name);
 void readParamKey(const TIniFile& ini, const QString& section, const ParamKey& key,
                   bool slotDefaults, TreeParams& params);
 // Writes one key from its field (Colour keys are never written and are skipped).
-void writeParamKey(TIniFile& ini, const QString& section, const ParamKey& key,
+void writeParamKey(IniWriteBatch& ini, const QString& section, const ParamKey& key,
                    const TreeParams& params);
 // Reads every key of a group from `section`, in order (slot defaults for ParamSection::Slot).
 // No ceiling is applied: call applyBranchCeiling once the division is known.

@@ -135,8 +135,11 @@ TEST_F(IniFileTest, TextIsCutAt2047CharactersAndKeptEmptyWhenEmpty) {
     EXPECT_EQ(
         ini.ReadString(QStringLiteral("Memory1"), QStringLiteral("Memo"), QStringLiteral("x")),
         QString());
+    // Blanks already read as the empty name: writing it again changes nothing.
     ini.WriteString(QStringLiteral("Memory1"), QStringLiteral("Memo"), QString());
-    EXPECT_EQ(contents(), QByteArray("[Memory1]\nMemo=\n"));
+    EXPECT_EQ(contents(), QByteArray("[Memory1]\nMemo=    \n"));
+    ini.WriteString(QStringLiteral("Memory2"), QStringLiteral("Memo"), QString());
+    EXPECT_EQ(contents(), QByteArray("[Memory1]\nMemo=    \n[Memory2]\nMemo=\n"));
     EXPECT_EQ(
         ini.ReadString(QStringLiteral("Memory1"), QStringLiteral("Memo"), QStringLiteral("x")),
         QString());

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
@@ -277,6 +278,66 @@ TEST(SettingsKeyTable, KeysAreFoundByNameInAnyCaseAndSetFromText) {
                 << key->name;
         }
     }
+}
+
+TEST_F(SettingsTest, EachSaveReplacesTheFileOnceAndOnlyWhenAValueChanges) {
+    int replacements = 0;
+    TIniFile::setBeforeReplaceHook([&] {
+        ++replacements;
+        return true;
+    });
+    std::array<QString, 10> names;
+    names[3] = QStringLiteral("oak");
+    const struct {
+        const char* what;
+        std::function<void()> save;
+        int replaced;
+    } saves[] = {
+        {"first exit save", [&] { exitSave(path_, WindowPlacement{}, unusualShape()); }, 1},
+        {"same exit save", [&] { exitSave(path_, WindowPlacement{}, unusualShape()); }, 0},
+        {"moved window", [&] { exitSave(path_, {9, 9, 800, 600}, unusualShape()); }, 1},
+        {"slot store", [&] { storeSlot(path_, "Memory4", unusualShape(), "oak"); }, 1},
+        {"same slot store", [&] { storeSlot(path_, "Memory4", unusualShape(), "oak"); }, 0},
+        {"slot names", [&] { saveSlotNames(path_, names); }, 1},
+        {"same slot names", [&] { saveSlotNames(path_, names); }, 0},
+    };
+    for (const auto& save : saves) {
+        replacements = 0;
+        const QByteArray before = contents();
+        save.save();
+        EXPECT_EQ(replacements, save.replaced) << save.what;
+        if (save.replaced == 0) EXPECT_EQ(contents(), before) << save.what;
+    }
+    TIniFile::setBeforeReplaceHook(nullptr);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("RAMELO1.ini")});  // no lock or temporary file left
+}
+
+TEST_F(SettingsTest, AFailedSaveWritesNoneOfItsKeys) {
+    exitSave(path_, WindowPlacement{}, TreeParams{});
+    const QByteArray before = contents();
+    TIniFile::setBeforeReplaceHook([] { return false; });
+    EXPECT_THROW(exitSave(path_, {1, 2, 3, 4}, unusualShape()), SettingsWriteError);
+    TIniFile::setBeforeReplaceHook(nullptr);
+    EXPECT_EQ(contents(), before);
+}
+
+TEST_F(SettingsTest, TemporaryFilesOfAKilledSaveGoAtTheNextStart) {
+    put("[Window]\nLeft=7\n");
+    const QStringList ours = {QStringLiteral("RAMELO1.ini.ramelo-save-a1b2c3"),
+                              QStringLiteral("RAMELO1.ini.ramelo-save-zzzzzz")};
+    const QStringList others = {QStringLiteral("RAMELO1.ini.backup"),
+                                QStringLiteral("RAMELO1.ini.ramelo-save-notours")};
+    for (const QString& name : ours + others) {
+        QFile f(dir_.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    WindowPlacement placement;
+    TreeParams params;
+    startupLoad(path_, placement, params);
+    EXPECT_EQ(placement.Left, 7);
+    for (const QString& name : ours) EXPECT_FALSE(QFile::exists(dir_.filePath(name))) << name.toStdString();
+    for (const QString& name : others) EXPECT_TRUE(QFile::exists(dir_.filePath(name))) << name.toStdString();
 }
 
 TEST(SettingsPlace, BesideTheExecutableWhenWritableElseThePerUserFolder) {

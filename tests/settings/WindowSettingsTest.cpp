@@ -47,7 +47,7 @@ class WindowSettings : public ::testing::Test {
     }
 };
 
-TEST_F(WindowSettings, AHandMadeFileComesBackWithOnlyTheSavedValuesRewritten) {
+TEST_F(WindowSettings, AHandMadeFileThatReadsBackTheSameIsLeftByteForByte) {
     const QByteArray before =
         "; my tree\r\n"
         "[Application]\r\nLeafSize=4\r\nTreeColor=clGreen\r\n"
@@ -60,9 +60,7 @@ TEST_F(WindowSettings, AHandMadeFileComesBackWithOnlyTheSavedValuesRewritten) {
         "[Memory1]\r\nMemo=kept\r\n";
     put(before);
     openAndClose();
-    QByteArray expected = before;
-    expected.replace("TreeWidth=$21", "TreeWidth=33");
-    EXPECT_EQ(contents(), expected);
+    EXPECT_EQ(contents(), before);  // $21 already reads as 33
 }
 
 TEST_F(WindowSettings, AFirstCloseWritesExactlyWindowRameloAndOption) {
