@@ -31,15 +31,29 @@ bool folderAcceptsFiles(const QString& folder) {
     return probe.open();
 }
 
-QString settingsFilePathFor(const QString& executableFolder, const QString& userConfigFolder) {
-    if (folderAcceptsFiles(executableFolder)) return QDir(executableFolder).filePath(kFileName);
+bool isInstalledLocation(const QString& executableFolder, const QString& installedBinFolder) {
+    const QString here = QFileInfo(executableFolder).canonicalFilePath();
+    return !here.isEmpty() && here == QFileInfo(installedBinFolder).canonicalFilePath();
+}
+
+QString settingsFilePathFor(const QString& executableFolder, const QString& userConfigFolder,
+                            bool installedCopy) {
+    const QString beside = QDir(executableFolder).filePath(kFileName);
+    const bool portable = !installedCopy || QFileInfo::exists(beside);
+    if (portable && folderAcceptsFiles(executableFolder)) return beside;
     QDir().mkpath(userConfigFolder);
     return QDir(userConfigFolder).filePath(kFileName);
 }
 
 QString settingsFilePath() {
-    return settingsFilePathFor(QCoreApplication::applicationDirPath(),
-                               QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    // RAMELO_INSTALL_BINDIR and RAMELO_PACKAGED_BUILD come from the build configuration.
+    const bool installed =
+        RAMELO_PACKAGED_BUILD ||
+        isInstalledLocation(executableFolder, QStringLiteral(RAMELO_INSTALL_BINDIR));
+    return settingsFilePathFor(executableFolder,
+                               QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+                               installed);
 }
 
 void startupLoad(const QString& path, WindowPlacement& placement, TreeParams& params) {

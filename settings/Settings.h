@@ -24,11 +24,18 @@ struct WindowPlacement {
 };
 
 // The settings file in use: "RAMELO1.ini" beside the executable, or, where that folder cannot
-// be written, the same name in the per-user configuration folder.
+// be written, the same name in the per-user configuration folder. An installed copy (its
+// executable in the install prefix's bin folder, or any copy of a build made for a package)
+// uses the per-user folder unless a RAMELO1.ini already stands beside it (a portable copy).
 QString settingsFilePath();
-// The same choice for given folders: `executableFolder` when a file can be made there, else
-// `userConfigFolder` (made when missing).
-QString settingsFilePathFor(const QString& executableFolder, const QString& userConfigFolder);
+// The same choice for given folders: `executableFolder` when a file can be made there (for an
+// installed copy: only when it already holds RAMELO1.ini), else `userConfigFolder` (made when
+// missing).
+QString settingsFilePathFor(const QString& executableFolder, const QString& userConfigFolder,
+                            bool installedCopy = false);
+// Whether `executableFolder` is the install prefix's bin folder `installedBinFolder`, symbolic
+// links resolved (/bin and /usr/bin are one folder on Debian).
+bool isInstalledLocation(const QString& executableFolder, const QString& installedBinFolder);
 // Whether a new file can be made in `folder` (tried, not guessed from permission bits).
 bool folderAcceptsFiles(const QString& folder);
 

@@ -363,6 +363,55 @@ TEST(SettingsPlace, BesideTheExecutableWhenWritableElseThePerUserFolder) {
     EXPECT_TRUE(QFile::exists(path));
 }
 
+TEST(SettingsPlace, InstalledCopyUsesThePerUserFolderUnlessAFileStandsBesideIt) {
+    QTemporaryDir dir;
+    const QString exeFolder = dir.filePath(QStringLiteral("usr/bin"));
+    const QString userFolder = dir.filePath(QStringLiteral("home/.config/ramelo"));
+    ASSERT_TRUE(QDir().mkpath(exeFolder));
+    const QString beside = QDir(exeFolder).filePath(QStringLiteral("RAMELO1.ini"));
+    const QString perUser = QDir(userFolder).filePath(QStringLiteral("RAMELO1.ini"));
+
+    // Writable (as for root), yet nothing is made beside an installed executable.
+    EXPECT_EQ(settingsFilePathFor(exeFolder, userFolder, true), perUser);
+    EXPECT_EQ(QDir(exeFolder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_TRUE(QFileInfo(userFolder).isDir());
+
+    // A portable copy: the file beside the executable is kept in use.
+    QFile file(beside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(settingsFilePathFor(exeFolder, userFolder, true), beside);
+}
+
+TEST(SettingsPlace, InstalledLocationIsTheBinFolderWithLinksResolved) {
+    QTemporaryDir dir;
+    const QString usrBin = dir.filePath(QStringLiteral("usr/bin"));
+    ASSERT_TRUE(QDir().mkpath(usrBin));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("build/app"))));
+    // /bin -> usr/bin, as on a merged-/usr system.
+    ASSERT_TRUE(QFile::link(QStringLiteral("usr/bin"), dir.filePath(QStringLiteral("bin"))));
+
+    const struct {
+        const char* exe;
+        const char* prefixBin;
+        bool installed;
+    } cases[] = {
+        {"usr/bin", "usr/bin", true},
+        {"bin", "usr/bin", true},
+        {"usr/bin", "bin", true},
+        {"usr/bin/", "usr/bin", true},
+        {"build/app", "usr/bin", false},
+        {"usr", "usr/bin", false},
+        {"missing", "missing", false},  // a folder that does not exist is nobody's prefix
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isInstalledLocation(dir.filePath(QString::fromLatin1(c.exe)),
+                                      dir.filePath(QString::fromLatin1(c.prefixBin))),
+                  c.installed)
+            << c.exe << " in " << c.prefixBin;
+    }
+}
+
 TEST(SettingsPlace, ReadOnlyFolderFallsBackWhenPermissionsAreEnforced) {
     QTemporaryDir dir;
     const QString exeFolder = dir.filePath(QStringLiteral("bin"));
