@@ -49,6 +49,11 @@ class Canvas {
     virtual void fillEllipse(const RectF& r) = 0;  // with the fill colour
     virtual void drawEllipse(const RectF& r) = 0;  // outline with the current stroke
 
+    // The level (0 the trunk, 1 its branches, ...) of the operations that follow, until the next
+    // call: a call of the recursion announces its level before it strokes its children and
+    // hangs their leaves. Drawing ignores it; a recording notes it with each operation.
+    virtual void setLevel(int32_t /*level*/) {}
+
     // The pass is complete: a canvas that batches its operations puts them into the picture now.
     virtual void finish() {}
 };

@@ -3,31 +3,31 @@
 namespace ramelo {
 
 void RecordingCanvas::reset(int width, int height) {
-    ops_.push_back(DrawOp::reset(width, height));
+    add(DrawOp::reset(width, height));
 }
 
 void RecordingCanvas::setStroke(uint32_t argb, float thickness) {
-    ops_.push_back(DrawOp::setStroke(argb, thickness));
+    add(DrawOp::setStroke(argb, thickness));
 }
 
 void RecordingCanvas::setFill(uint32_t argb) {
-    ops_.push_back(DrawOp::setFill(argb));
+    add(DrawOp::setFill(argb));
 }
 
 void RecordingCanvas::strokeLine(PointF from, PointF to) {
-    ops_.push_back(DrawOp::line(from, to));
+    add(DrawOp::line(from, to));
 }
 
 void RecordingCanvas::strokeCubic(PointF from, PointF c1, PointF c2, PointF to) {
-    ops_.push_back(DrawOp::cubic(from, c1, c2, to));
+    add(DrawOp::cubic(from, c1, c2, to));
 }
 
 void RecordingCanvas::fillEllipse(const RectF& r) {
-    ops_.push_back(DrawOp::ellipse(DrawOp::Kind::FillEllipse, r));
+    add(DrawOp::ellipse(DrawOp::Kind::FillEllipse, r));
 }
 
 void RecordingCanvas::drawEllipse(const RectF& r) {
-    ops_.push_back(DrawOp::ellipse(DrawOp::Kind::DrawEllipse, r));
+    add(DrawOp::ellipse(DrawOp::Kind::DrawEllipse, r));
 }
 
 void replayOps(const std::vector<DrawOp>& ops, Canvas& target) {

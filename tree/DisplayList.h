@@ -62,7 +62,8 @@ struct DrawOp {
     }
 };
 
-// A canvas that records every operation in order; the list can be replayed onto another canvas.
+// A canvas that records every operation in order, each with the level it was drawn at (the last
+// setLevel() before it; 0 before the first); the list can be replayed onto another canvas.
 // Tests read it stroke by stroke; the window keeps the last pass's list.
 class RecordingCanvas final : public Canvas {
   public:
@@ -73,14 +74,28 @@ class RecordingCanvas final : public Canvas {
     void strokeCubic(PointF from, PointF c1, PointF c2, PointF to) override;
     void fillEllipse(const RectF& r) override;
     void drawEllipse(const RectF& r) override;
+    void setLevel(int32_t level) override { level_ = level; }
 
     const std::vector<DrawOp>& ops() const { return ops_; }
-    void clear() { ops_.clear(); }
+    // levels()[i] is the level of ops()[i].
+    const std::vector<int32_t>& levels() const { return levels_; }
+    void clear() {
+        ops_.clear();
+        levels_.clear();
+        level_ = 0;
+    }
     // Plays every operation onto `target` in order, then finishes it.
     void replay(Canvas& target) const;
 
   private:
+    void add(const DrawOp& op) {
+        ops_.push_back(op);
+        levels_.push_back(level_);
+    }
+
     std::vector<DrawOp> ops_;
+    std::vector<int32_t> levels_;
+    int32_t level_ = 0;
 };
 
 // Plays the operations onto `target` in order (without finishing it).

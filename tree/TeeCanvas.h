@@ -38,6 +38,10 @@ class TeeCanvas final : public Canvas {
         a_.drawEllipse(r);
         b_.drawEllipse(r);
     }
+    void setLevel(int32_t level) override {
+        a_.setLevel(level);
+        b_.setLevel(level);
+    }
     void finish() override {
         a_.finish();
         b_.finish();

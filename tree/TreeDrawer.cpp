@@ -229,6 +229,7 @@ void TreeDrawer::Ramelo1(const PassFrame& frame) {
     trunk.Top = static_cast<float>(bh);
     trunk.Right = trunk.Left;
     trunk.Bottom = static_cast<float>(bh - static_cast<int64_t>(p_.TL));
+    canvas_.setLevel(0);
     DrawWindingBranch(trunk, 0);
 
     // The branches grow from the upper four fifths of the trunk.
@@ -419,6 +420,7 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
     }
 
     const int32_t T = lv.thickness;
+    canvas_.setLevel(Level);
     canvas_.setStroke(lv.colour, static_cast<float>(T));
     if (hasLeft) DrawWindingBranch(left, Level);
     if (hasRight) DrawWindingBranch(right, Level);

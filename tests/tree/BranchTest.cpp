@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "tests/tree/TreeTestUtil.h"
@@ -254,6 +255,40 @@ TEST(BranchTest, BreaksTargetsAndBrokenChildren) {
         random.expectExhausted();
         EXPECT_EQ(strokesOf(canvas.ops()).size(), c.strokes);
         EXPECT_EQ(opsOfKind(canvas.ops(), DrawOp::Kind::FillEllipse).size(), c.leaves);
+    }
+}
+
+TEST(BranchTest, EveryOperationCarriesTheLevelOfItsCall) {
+    // Strokes and leaves counted by level: [level] = {strokes, leaves}.
+    auto byLevel = [](const RecordingCanvas& canvas) {
+        std::map<int32_t, std::pair<int, int>> out;
+        EXPECT_EQ(canvas.levels().size(), canvas.ops().size());
+        for (size_t i = 0; i < canvas.ops().size(); ++i) {
+            const DrawOp::Kind k = canvas.ops()[i].kind;
+            if (k == DrawOp::Kind::Line || k == DrawOp::Kind::Cubic) ++out[canvas.levels()[i]].first;
+            if (k == DrawOp::Kind::FillEllipse) ++out[canvas.levels()[i]].second;
+        }
+        return out;
+    };
+    using Counts = std::map<int32_t, std::pair<int, int>>;
+    TreeParams p = fixedParams();
+    p.NB = 3;
+    p.LFOn = true;
+    {
+        RecordingCanvas canvas;
+        ScriptedRandom random;
+        drawTree(p, PassFrame{}, canvas, random);
+        EXPECT_EQ(byLevel(canvas), (Counts{{0, {1, 0}}, {1, {2, 0}}, {2, {4, 0}}, {3, {8, 8}}}));
+    }
+    {
+        // The left child of level 1 broken: its call draws the last twigs and their leaves at
+        // level 2, the unbroken side goes on to level 3.
+        p.RandDiv = true;
+        ScriptedRandom random({{200, 40}, {200, 148}, {200, 0}, {200, 0}});
+        RecordingCanvas canvas;
+        TreeDrawer drawer(p, canvas, random);
+        drawer.DrawBranch(kHanded, 2, true, 1);
+        EXPECT_EQ(byLevel(canvas), (Counts{{1, {2, 0}}, {2, {4, 2}}, {3, {4, 4}}}));
     }
 }
 
