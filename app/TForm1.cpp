@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "app/ScreenPlacement.h"
 #include "dialogs/About.h"
 #include "dialogs/CornerButton.h"
 #include "dialogs/Favourites.h"
@@ -33,6 +34,8 @@ constexpr int kMinWidth = 800;
 constexpr int kMinHeight = 600;
 constexpr int kCornerRadius = 11;
 constexpr int kLargestStoredSide = 4096;
+// The title bar's height before the window manager has told the frame.
+constexpr int kNominalTitleHeight = 24;
 
 int roundInt(long double x) {
     const int64_t r = Round(x);
@@ -107,6 +110,7 @@ TForm1::TForm1(const QString& settingsPath, std::unique_ptr<RandomSource> random
     FormCreate();
     // The resize that follows creation, while the window is still hidden.
     guarded(this, [this] { FormResize(); });
+    placeOnScreen();
 }
 
 TForm1::~TForm1() {
@@ -291,6 +295,27 @@ void TForm1::setWidth(int v) {
 }
 void TForm1::setHeight(int v) {
     resize(width(), std::max(0, v - frameExtra().height()));
+}
+
+std::vector<QRect> TForm1::screenAreas() {
+    std::vector<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.push_back(screen->availableGeometry());
+    }
+    return areas;
+}
+
+void TForm1::placeOnScreen() {
+    // A placement stored while another monitor was attached may lie off every screen now.
+    const QRect frame(Left(), Top(), Width(), Height());
+    const int title = framed_ ? frameMargins().top() : kNominalTitleHeight;
+    const QRect placed = placeOnScreens(frame, screenAreas(), title);
+    if (placed == frame) {
+        return;
+    }
+    move(placed.topLeft());
+    setWidth(placed.width());
+    setHeight(placed.height());
 }
 
 QSize TForm1::largestStoredSize() {

@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMargins>
+#include <QRect>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/Components.h"
 #include "dialogs/CornerButton.h"
@@ -151,6 +153,8 @@ class TForm1 : public QWidget, public MainWindowLink {
 
     // The largest outer size the window takes from the settings file.
     static QSize largestStoredSize();
+    // The usable area of each screen, in desktop coordinates.
+    static std::vector<QRect> screenAreas();
 
     // Drawing passes run since the window was made (FormCreate's included).
     int64_t passCount() const { return passCount_; }
@@ -176,6 +180,8 @@ class TForm1 : public QWidget, public MainWindowLink {
     void radioChange(RadioButton* button, int32_t& field, int32_t value);
     void preset(int index);
     void adoptFrame();
+    // Moves a window that would open off every screen onto the nearest one.
+    void placeOnScreen();
     QSize frameExtra() const;
 
     QString settingsPath_;
