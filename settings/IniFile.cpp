@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,114 +49,119 @@ std::function<bool()>& beforeReplaceHook() {
 
 // --- IniDocument ---
 
+IniDocument::IniDocument() : encoding_(TextEncoding::utf8()) {}
+
 IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
     IniDocument doc;
-    qsizetype pos = 0;
+    qsizetype bom = 0;
     if (bytes.startsWith("\xFF\xFE")) {
-        doc.encoding_ = Encoding::Utf16Le;
-        doc.bom_ = bytes.left(2);
-        pos = 2;
+        doc.encoding_ = TextEncoding::utf16le();
+        bom = 2;
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        doc.bom_ = bytes.left(3);
-        pos = 3;
-    }
-    bool breakSeen = false;
-    if (doc.encoding_ == Encoding::Utf8) {
-        while (pos < bytes.size()) {
-            qsizetype nl = bytes.indexOf('\n', pos);
-            const qsizetype end = nl < 0 ? bytes.size() : nl + 1;
-            Line line{bytes.mid(pos, end - pos), {}};
-            qsizetype textEnd = nl < 0 ? end : nl;
-            if (nl >= 0 && textEnd > pos && bytes[textEnd - 1] == '\r') --textEnd;
-            if (nl >= 0 && !breakSeen) {
-                doc.crlf_ = textEnd < nl;
-                breakSeen = true;
-            }
-            line.text = QString::fromUtf8(bytes.constData() + pos, textEnd - pos);
-            doc.lines_.push_back(std::move(line));
-            pos = end;
-        }
+        bom = 3;
     } else {
-        while (pos < bytes.size()) {
-            QString text;
-            qsizetype k = pos;
-            bool ended = false;
-            for (; k + 1 < bytes.size(); k += 2) {
-                const char16_t u = char16_t(uchar(bytes[k]) | (uchar(bytes[k + 1]) << 8));
-                if (u == u'\n') {
-                    k += 2;
-                    ended = true;
-                    break;
-                }
-                text += QChar(u);
-            }
-            if (!ended) k = bytes.size();  // an odd last byte stays with the last line
-            if (ended && text.endsWith(u'\r')) text.chop(1);
-            if (ended && !breakSeen) {
-                doc.crlf_ = (k - pos) >= 4 && bytes[k - 4] == '\r' && bytes[k - 3] == '\0';
-                breakSeen = true;
-            }
-            doc.lines_.push_back(Line{bytes.mid(pos, k - pos), std::move(text)});
-            pos = k;
-        }
+        doc.encoding_ = TextEncoding::detect(bytes);
     }
+    doc.bom_ = bytes.left(bom);
+    doc.bytes_ = bytes.mid(bom);
+    doc.scan();
     return doc;
 }
 
-QByteArray IniDocument::toBytes() const {
-    QByteArray out = bom_;
-    for (const Line& line : lines_) out += line.raw;
-    return out;
-}
+void IniDocument::scan() {
+    const bool wide = encoding_.kind() == TextEncoding::Kind::Utf16Le;
+    const qsizetype unit = wide ? 2 : 1;
+    const char* data = bytes_.constData();
+    const qsizetype n = bytes_.size();
+    auto unitAt = [&](qsizetype i) -> char16_t {
+        return wide ? char16_t(uchar(data[i]) | (uchar(data[i + 1]) << 8)) : char16_t(uchar(data[i]));
+    };
+    const qsizetype whole = wide ? n - n % 2 : n;  // a stray odd byte is no character
 
-QByteArray IniDocument::encode(const QString& text) const {
-    if (encoding_ == Encoding::Utf8) return text.toUtf8();
-    QByteArray out(text.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        qToLittleEndian<quint16>(text[i].unicode(), out.data() + 2 * i);
+    qsizetype pos = 0;
+    while (pos < n) {
+        // The end of the line's text: the next CR or LF.
+        qsizetype end = pos;
+        if (wide) {
+            while (end < whole && unitAt(end) != u'\n' && unitAt(end) != u'\r') end += 2;
+            if (end >= whole) end = n;
+        } else {
+            const void* lf = std::memchr(data + pos, '\n', size_t(n - pos));
+            const qsizetype lfAt = lf ? static_cast<const char*>(lf) - data : n;
+            const void* cr = std::memchr(data + pos, '\r', size_t(lfAt - pos));
+            end = cr ? static_cast<const char*>(cr) - data : lfAt;
+        }
+        qsizetype breakEnd = end;
+        if (end < n) {
+            const bool crlf = unitAt(end) == u'\r' && end + unit < whole && unitAt(end + unit) == u'\n';
+            breakEnd = end + (crlf ? 2 * unit : unit);
+            if (firstBreak_.isEmpty()) {
+                firstBreak_ = crlf ? QStringLiteral("\r\n") : QString(QChar(unitAt(end)));
+            }
+        }
+        ++lineCount_;
+
+        // Only a line that opens with "[" or holds "=" can be a section or a key; these ASCII
+        // units never occur inside another character in any encoding read here.
+        qsizetype first = pos;
+        while (first < end - (wide ? 1 : 0) && (unitAt(first) == u' ' || unitAt(first) == u'\t'))
+            first += unit;
+        bool candidate = first < end && unitAt(first) == u'[';
+        for (qsizetype i = pos; !candidate && i + unit <= end; i += unit) candidate = unitAt(i) == u'=';
+        if (candidate) {
+            Line line;
+            line.text = encoding_.decode(QByteArrayView(data + pos, (wide ? (end - pos) & ~qsizetype(1) : end - pos)));
+            line.parsed = parse(line.text);
+            if (line.parsed.kind != Kind::Other) {
+                line.rawStart = pos;
+                line.rawEnd = end;
+                line.breakEnd = breakEnd;
+                lines_.push_back(std::move(line));
+            }
+        }
+        endsWithBreak_ = breakEnd > end;
+        pos = breakEnd;
     }
-    return out;
+    if (firstBreak_.isEmpty()) firstBreak_ = QStringLiteral("\n");
+    lineBreak_ = encoded(firstBreak_);
 }
 
-QByteArray IniDocument::terminatorOf(const QByteArray& raw) const {
-    // In UTF-16 only whole code units count: the last line may end in a stray odd byte.
-    if (encoding_ == Encoding::Utf16Le && raw.size() % 2 != 0) return {};
-    for (const QString& end : {QStringLiteral("\r\n"), QStringLiteral("\n")}) {
-        const QByteArray bytes = encode(end);
-        if (raw.endsWith(bytes)) return bytes;
-    }
-    return {};
+QByteArray IniDocument::encoded(QStringView text) const {
+    return encoding_.encode(text).value_or(QByteArray());
 }
 
-QByteArray IniDocument::lineBreak() const {
-    return encode(crlf_ ? QStringLiteral("\r\n") : QStringLiteral("\n"));
-}
-
-IniDocument::Parsed IniDocument::parse(const QString& text) {
+IniDocument::Parsed IniDocument::parse(QStringView text) {
     Parsed p;
     qsizetype i = 0;
     while (i < text.size() && isBlank(text[i])) ++i;
     if (i == text.size()) return p;
+    auto nameRange = [&](qsizetype from, qsizetype to) {
+        while (from < to && isBlank(text[from])) ++from;
+        while (to > from && isBlank(text[to - 1])) --to;
+        p.nameStart = from;
+        p.nameLength = to - from;
+    };
     if (text[i] == u'[') {
         const qsizetype close = text.lastIndexOf(u']');
         if (close <= i) return p;
         p.kind = Kind::Section;
-        p.name = trimBlanks(QStringView(text).mid(i + 1, close - i - 1));
+        nameRange(i + 1, close);
         return p;
     }
     if (text[i] == u';') return p;
     const qsizetype eq = text.indexOf(u'=', i);
     if (eq < 0) return p;
     p.kind = Kind::Key;
-    p.name = trimBlanks(QStringView(text).mid(i, eq - i));
+    nameRange(i, eq);
     p.valueStart = eq + 1;
     return p;
 }
 
 qsizetype IniDocument::findSection(QStringView section) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
-        const Parsed p = parse(lines_[i].text);
-        if (p.kind == Kind::Section && asciiEqualsIgnoreCase(p.name, section)) return qsizetype(i);
+        if (lines_[i].parsed.kind == Kind::Section && asciiEqualsIgnoreCase(lines_[i].name(), section)) {
+            return qsizetype(i);
+        }
     }
     return -1;
 }
@@ -164,54 +170,143 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
     const qsizetype s = findSection(section);
     if (s < 0) return std::nullopt;
     for (size_t i = size_t(s) + 1; i < lines_.size(); ++i) {
-        const Parsed p = parse(lines_[i].text);
-        if (p.kind == Kind::Section) break;
-        if (p.kind == Kind::Key && asciiEqualsIgnoreCase(p.name, key)) {
-            return withoutQuotes(trimBlanks(QStringView(lines_[i].text).mid(p.valueStart)))
+        const Line& line = lines_[i];
+        if (line.parsed.kind == Kind::Section) break;
+        if (asciiEqualsIgnoreCase(line.name(), key)) {
+            return withoutQuotes(trimBlanks(QStringView(line.text).mid(line.parsed.valueStart)))
                 .toString();
         }
     }
     return std::nullopt;
 }
 
-void IniDocument::appendLine(qsizetype at, const QString& text) {
-    if (at > 0) {
+void IniDocument::insertLine(qsizetype at, const QString& text, bool atEnd) {
+    Line line;
+    line.text = text;
+    line.parsed = parse(text);
+    line.edited = true;
+    line.rawPrefix = encoded(QStringView(text).left(line.parsed.valueStart));
+    line.newRaw = encoded(text);
+    line.atEnd = atEnd;
+    if (!atEnd && at > 0) {
         Line& before = lines_[size_t(at - 1)];
-        if (terminatorOf(before.raw).isEmpty()) {
-            // A stray last byte of a UTF-16 file was never part of any character; it goes, so
-            // that the line break that follows stays aligned.
-            if (encoding_ == Encoding::Utf16Le && before.raw.size() % 2 != 0) before.raw.chop(1);
-            before.raw += lineBreak();
+        if (before.rawStart >= 0 && before.breakEnd == before.rawEnd && !before.gainsBreak) {
+            before.gainsBreak = true;  // the file's last line, which had no break
+            endsWithBreak_ = true;
         }
     }
-    lines_.insert(lines_.begin() + at, Line{encode(text) + lineBreak(), text});
+    lines_.insert(lines_.begin() + at, std::move(line));
+    ++lineCount_;
+}
+
+void IniDocument::convertToUtf16() {
+    const TextEncoding utf16 = TextEncoding::utf16le();
+    *this = fromBytes(QByteArray("\xFF\xFE") + render(&utf16));
 }
 
 void IniDocument::setValue(QStringView section, QStringView key, QStringView text) {
     QString value = text.toString();
     value.replace(u'\r', u' ').replace(u'\n', u' ');
+    // A character the file's code page lacks: the whole file becomes UTF-16LE first.
+    if (encoding_.kind() == TextEncoding::Kind::CodePage &&
+        !encoding_.encode(u'[' + section.toString() + u']' + key.toString() + u'=' + value)) {
+        convertToUtf16();
+    }
 
     const qsizetype s = findSection(section);
     if (s < 0) {
-        appendLine(lineCount(), u'[' + section.toString() + u']');
-        appendLine(lineCount(), key.toString() + u'=' + value);
+        insertLine(qsizetype(lines_.size()), u'[' + section.toString() + u']', true);
+        insertLine(qsizetype(lines_.size()), key.toString() + u'=' + value, true);
         return;
     }
     qsizetype lastKey = s;
     for (size_t i = size_t(s) + 1; i < lines_.size(); ++i) {
-        const Parsed p = parse(lines_[i].text);
-        if (p.kind == Kind::Section) break;
-        if (p.kind != Kind::Key) continue;
-        lastKey = qsizetype(i);
-        if (!asciiEqualsIgnoreCase(p.name, key)) continue;
-        // Keep the key as it is spelled in the file.
         Line& line = lines_[i];
-        const QString newText = line.text.left(p.valueStart) + value;
-        line.raw = encode(newText) + terminatorOf(line.raw);
-        line.text = newText;
+        if (line.parsed.kind == Kind::Section) break;
+        lastKey = qsizetype(i);
+        if (!asciiEqualsIgnoreCase(line.name(), key)) continue;
+        // Keep the key as it is spelled in the file, and the bytes up to its "=".
+        if (!line.edited) {
+            const char16_t eq = u'=';
+            const QByteArray eqBytes = encoded(QStringView(&eq, 1));
+            const QByteArrayView raw(bytes_.constData() + line.rawStart, line.rawEnd - line.rawStart);
+            qsizetype at = 0;
+            while (raw.sliced(at, eqBytes.size()) != QByteArrayView(eqBytes)) at += eqBytes.size();
+            line.rawPrefix = raw.first(at + eqBytes.size()).toByteArray();
+            line.edited = true;
+        }
+        line.text = line.text.left(line.parsed.valueStart) + value;
+        line.newRaw = line.rawPrefix + encoded(value);
         return;
     }
-    appendLine(lastKey + 1, key.toString() + u'=' + value);
+    insertLine(lastKey + 1, key.toString() + u'=' + value, lines_[size_t(lastKey)].atEnd);
+}
+
+QByteArray IniDocument::convertRun(qsizetype from, qsizetype to, const TextEncoding& target) const {
+    // Only a code page is ever converted: one byte per line-break unit.
+    QByteArray out;
+    qsizetype pos = from;
+    while (pos < to) {
+        qsizetype end = pos;
+        while (end < to && bytes_[end] != '\n' && bytes_[end] != '\r') ++end;
+        out += *target.encode(encoding_.decode(QByteArrayView(bytes_.constData() + pos, end - pos)));
+        qsizetype breakEnd = end;
+        if (end < to) breakEnd = end + (bytes_[end] == '\r' && end + 1 < to && bytes_[end + 1] == '\n' ? 2 : 1);
+        out += *target.encode(QString::fromLatin1(bytes_.constData() + end, breakEnd - end));
+        pos = breakEnd;
+    }
+    return out;
+}
+
+QByteArray IniDocument::render(const TextEncoding* convertTo) const {
+    const bool wide = encoding_.kind() == TextEncoding::Kind::Utf16Le;
+    auto run = [&](qsizetype from, qsizetype to) {
+        return convertTo ? convertRun(from, to, *convertTo) : bytes_.mid(from, to - from);
+    };
+    auto text = [&](const Line& line) { return convertTo ? *convertTo->encode(line.text) : line.newRaw; };
+    const QByteArray lineBreak = convertTo ? *convertTo->encode(firstBreak_) : lineBreak_;
+    // A line without a break that gets one: a stray odd byte of UTF-16 goes, so the break
+    // stays aligned.
+    auto withoutStray = [&](QByteArray bytes, qsizetype end) {
+        if (wide && end % 2 != 0) bytes.chop(1);
+        return bytes;
+    };
+
+    QByteArray out = convertTo ? QByteArray() : bom_;
+    out.reserve(bytes_.size() + 256);
+    std::vector<const Line*> atEnd;
+    qsizetype cursor = 0;
+    for (const Line& line : lines_) {
+        if (line.atEnd) {
+            atEnd.push_back(&line);
+            continue;
+        }
+        if (line.rawStart < 0) {
+            out += text(line) + lineBreak;
+            continue;
+        }
+        out += run(cursor, line.rawStart);
+        if (line.edited) {
+            out += text(line) + run(line.rawEnd, line.breakEnd);
+        } else if (line.gainsBreak) {
+            out += withoutStray(run(line.rawStart, line.rawEnd), line.rawEnd);
+        } else {
+            out += run(line.rawStart, line.breakEnd);
+        }
+        if (line.gainsBreak) out += lineBreak;
+        cursor = line.breakEnd;
+    }
+    out += run(cursor, bytes_.size());
+    if (!atEnd.empty() && !endsWithBreak_ && !bytes_.isEmpty()) {
+        if (wide && !convertTo && out.size() % 2 != 0) out.chop(1);
+        out += lineBreak;
+    }
+    for (const Line* line : atEnd) out += text(*line) + lineBreak;
+    return out;
+}
+
+QByteArray IniDocument::toBytes() const {
+    return render(nullptr);
 }
 
 // --- Reading and replacing the file ---

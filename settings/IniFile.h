@@ -9,15 +9,22 @@
 #include <optional>
 #include <vector>
 
+#include "settings/TextEncoding.h"
+
 namespace ramelo {
 
-// The text of an INI file as lines, read and edited the way the Windows profile functions do:
-// sections and keys matched without regard to ASCII letter case, values without the blanks
-// around them and without one pair of matching quotes. An edit changes one line or adds lines;
-// every other line keeps its bytes.
+// The text of an INI file, read and edited the way the Windows profile functions do: sections
+// and keys matched without regard to ASCII letter case, values without the blanks around them
+// and without one pair of matching quotes. A line ends at LF, CRLF or a lone CR. An edit changes
+// one line or adds lines; every other line keeps its bytes. Only the section and key lines are
+// kept apart; the lines between them are kept as bytes, so a large file costs little more than
+// its bytes.
 //
-// Encoding: UTF-8 (a UTF-8 byte-order mark stays), or UTF-16LE when the text starts with its
-// byte-order mark.
+// Encoding: UTF-16LE or UTF-8 after their byte-order marks, UTF-8 when the text is valid UTF-8,
+// else a legacy code page (TextEncoding::detect). Edited lines are written in the same encoding;
+// a value the code page cannot hold turns the whole file, once, into UTF-16LE with its
+// byte-order mark, rather than lose a character. A new line ends as the file's first line does
+// (LF for a new file).
 class IniDocument {
   public:
     static IniDocument fromBytes(const QByteArray& bytes);
@@ -31,32 +38,52 @@ class IniDocument {
     // never add lines of its own.
     void setValue(QStringView section, QStringView key, QStringView text);
 
-    qsizetype lineCount() const { return qsizetype(lines_.size()); }
+    qsizetype lineCount() const { return lineCount_; }
+    // "UTF-8", "UTF-16LE" or the code page's name.
+    QByteArray encodingName() const { return encoding_.name(); }
 
   private:
-    enum class Encoding { Utf8, Utf16Le };
-    struct Line {
-        QByteArray raw;  // the line's bytes, its line break included
-        QString text;    // the line decoded, without its line break
-    };
     enum class Kind { Other, Section, Key };
     struct Parsed {
         Kind kind = Kind::Other;
-        QStringView name;          // section name or key name
+        qsizetype nameStart = 0;
+        qsizetype nameLength = 0;  // section name or key name
         qsizetype valueStart = 0;  // Key: where the value starts in the line's text
     };
+    // A section or key line. An original line points into bytes_ (its text, then its break);
+    // an edited or new one has its text in `text` and is encoded when written.
+    struct Line {
+        QString text;
+        Parsed parsed;
+        qsizetype rawStart = -1;  // -1: a new line, ending in the file's line break
+        qsizetype rawEnd = 0;     // end of the text's bytes
+        qsizetype breakEnd = 0;   // end of the line break's bytes
+        bool edited = false;      // edited or new: written as `newRaw`
+        QByteArray rawPrefix;     // edited or new: the bytes up to and with the "="
+        QByteArray newRaw;        // edited or new: the line's bytes without its break
+        bool gainsBreak = false;  // an original last line without a break that now needs one
+        bool atEnd = false;       // a new line after the last byte of the file
+        QStringView name() const { return QStringView(text).mid(parsed.nameStart, parsed.nameLength); }
+    };
 
-    static Parsed parse(const QString& text);
-    QByteArray encode(const QString& text) const;
-    QByteArray lineBreak() const;
-    QByteArray terminatorOf(const QByteArray& raw) const;  // the line's break, or empty
-    void appendLine(qsizetype at, const QString& text);
+    IniDocument();
+    static Parsed parse(QStringView text);
+    void scan();
+    QByteArray encoded(QStringView text) const;
+    QByteArray render(const TextEncoding* convertTo) const;
+    QByteArray convertRun(qsizetype from, qsizetype to, const TextEncoding& target) const;
+    void convertToUtf16();
+    void insertLine(qsizetype at, const QString& text, bool atEnd);
     qsizetype findSection(QStringView section) const;
 
-    Encoding encoding_ = Encoding::Utf8;
+    TextEncoding encoding_;
     QByteArray bom_;
-    bool crlf_ = false;
-    std::vector<Line> lines_;
+    QByteArray bytes_;            // the file's bytes after the byte-order mark
+    QString firstBreak_;          // the first line's break ("\r\n", "\n", "\r"), else "\n"
+    QByteArray lineBreak_;        // the same, encoded
+    bool endsWithBreak_ = true;   // the file's last line ends in a break (or the file is empty)
+    qsizetype lineCount_ = 0;
+    std::vector<Line> lines_;     // the section and key lines, in file order
 };
 
 // The kind of a value being written. A write whose value already reads back the same by the

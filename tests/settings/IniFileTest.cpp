@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "settings/IniFile.h"
@@ -278,6 +279,162 @@ TEST_F(IniFileTest, AnInterruptedWriteLeavesTheOldFileWhole) {
     ini.WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), 99);
     EXPECT_EQ(contents(), QByteArray("; hand-made\n[Window]\nLeft=99\nTop=2\n"));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("RAMELO1.ini")});
+}
+
+// --- Files from elsewhere: encodings and line ends ---
+
+QByteArray encodeIn(const char* codec, const QString& text) {
+    QStringEncoder encoder(codec);
+    return encoder(text);
+}
+
+struct EncodingCase {
+    const char* label;
+    const char* codec;  // for QStringEncoder
+    QByteArray bom;
+    const char* name;   // the file's encoding as the document names it
+    const char* memo1;  // names in the file
+    const char* memo2;
+    const char* stored;  // a name stored in the session
+};
+
+const EncodingCase kEncodings[] = {
+    {"UTF-8", "UTF-8", {}, "UTF-8", "桜の木", "表示", "秋の楓🍁"},
+    {"UTF-8 BOM", "UTF-8", "\xEF\xBB\xBF", "UTF-8", "桜の木", "表示", "秋の楓🍁"},
+    {"UTF-16LE BOM", "UTF-16LE", "\xFF\xFE", "UTF-16LE", "桜の木", "表示", "秋の楓🍁"},
+    {"code page 932", "Shift_JIS", {}, "Shift_JIS", "桜の木", "表示", "秋の楓"},
+    {"Windows-1252", "windows-1252", {}, "windows-1252", "Café crème", "Größe", "Brûlée"},
+};
+
+struct LineEndCase {
+    const char* label;
+    std::vector<const char*> breaks;  // taken in turn, line by line
+};
+
+const LineEndCase kLineEnds[] = {
+    {"LF", {"\n"}},
+    {"CRLF", {"\r\n"}},
+    {"CR", {"\r"}},
+    {"mixed", {"\r\n", "\n", "\r"}},
+};
+
+// A file of lines, each with its own break, in an encoding.
+QByteArray fileOf(const EncodingCase& e, const std::vector<std::pair<QString, QString>>& lines) {
+    QString text;
+    for (const auto& [line, lineBreak] : lines) text += line + lineBreak;
+    return e.bom + encodeIn(e.codec, text);
+}
+
+TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
+    for (const EncodingCase& e : kEncodings) {
+        for (const LineEndCase& le : kLineEnds) {
+            SCOPED_TRACE(std::string(e.label) + ", " + le.label);
+            const QString memo1 = QString::fromUtf8(e.memo1);
+            const QString memo2 = QString::fromUtf8(e.memo2);
+            const QString stored = QString::fromUtf8(e.stored);
+            const QStringList original = {
+                "; hand-made",     "[Window]",  "Left = 100",  "",
+                "[Memory1]",       "Memo=" + memo1, "TreeWidth=20", "[Memory2]",
+                "Memo=\"" + memo2 + "\"",
+            };
+            auto breakOf = [&](size_t i) { return QString::fromLatin1(le.breaks[i % le.breaks.size()]); };
+            std::vector<std::pair<QString, QString>> lines;
+            for (qsizetype i = 0; i < original.size(); ++i) lines.emplace_back(original[i], breakOf(size_t(i)));
+            const QByteArray before = fileOf(e, lines);
+            put(before);
+
+            // Read.
+            EXPECT_EQ(IniDocument::fromBytes(before).encodingName(), QByteArray(e.name));
+            {
+                const TIniFile ini(path_);
+                EXPECT_EQ(ini.ReadInteger("Window", "Left", 5), 100);
+                EXPECT_EQ(ini.ReadString("Memory1", "Memo", {}), memo1);
+                EXPECT_EQ(ini.ReadString("Memory2", "Memo", {}), memo2);
+                EXPECT_EQ(ini.ReadInteger("Memory1", "TreeWidth", 0), 20);
+            }
+
+            // The same values written again: not a byte changes.
+            IniWriteBatch same(path_);
+            same.WriteInteger("Window", "Left", 100);
+            same.WriteString("Memory1", "Memo", memo1);
+            same.WriteString("Memory2", "Memo", memo2);
+            same.WriteInteger("Memory1", "TreeWidth", 20);
+            same.commit();
+            EXPECT_EQ(contents(), before);
+
+            // Changed, added to a section, and a new section: in the file's encoding; new
+            // lines end as the first line does.
+            IniWriteBatch changes(path_);
+            changes.WriteInteger("Window", "Left", 7);
+            changes.WriteInteger("Window", "Top", 3);
+            changes.WriteString("Memory1", "Memo", stored);
+            changes.WriteString("Memory3", "Memo", memo1);
+            changes.commit();
+            auto expected = lines;
+            expected[2].first = "Left =7";
+            expected.insert(expected.begin() + 3, {"Top=3", breakOf(0)});
+            expected[6].first = "Memo=" + stored;
+            expected.emplace_back("[Memory3]", breakOf(0));
+            expected.emplace_back("Memo=" + memo1, breakOf(0));
+            EXPECT_EQ(contents(), fileOf(e, expected));
+
+            // And read again.
+            EXPECT_EQ(IniDocument::fromBytes(contents()).encodingName(), QByteArray(e.name));
+            const TIniFile ini(path_);
+            EXPECT_EQ(ini.ReadInteger("Window", "Left", 5), 7);
+            EXPECT_EQ(ini.ReadInteger("Window", "Top", 5), 3);
+            EXPECT_EQ(ini.ReadString("Memory1", "Memo", {}), stored);
+            EXPECT_EQ(ini.ReadString("Memory2", "Memo", {}), memo2);
+            EXPECT_EQ(ini.ReadString("Memory3", "Memo", {}), memo1);
+        }
+    }
+}
+
+TEST_F(IniFileTest, ANameTheCodePageCannotHoldTurnsTheFileIntoUtf16Once) {
+    const QString text = QStringLiteral("[Window]\r\nLeft=100\r\n; コメント\r\n[Memory1]\r\nMemo=桜の木\r\n");
+    put(encodeIn("Shift_JIS", text));
+    TIniFile ini(path_);
+    ini.WriteString("Memory2", "Memo", QStringLiteral("木🌳"));
+    QString expected = text + QStringLiteral("[Memory2]\r\nMemo=木🌳\r\n");
+    EXPECT_EQ(contents(), QByteArray("\xFF\xFE") + encodeIn("UTF-16LE", expected));
+    EXPECT_EQ(ini.ReadString("Memory1", "Memo", {}), QStringLiteral("桜の木"));
+    // From then on the file stays UTF-16LE.
+    ini.WriteString("Memory1", "Memo", QStringLiteral("松"));
+    expected.replace(QStringLiteral("Memo=桜の木"), QStringLiteral("Memo=松"));
+    EXPECT_EQ(contents(), QByteArray("\xFF\xFE") + encodeIn("UTF-16LE", expected));
+}
+
+TEST_F(IniFileTest, ShortLegacyTextsAreToldApart) {
+    const struct {
+        const char* codec;
+        const char* memo;
+        const char* name;
+    } cases[] = {
+        {"Shift_JIS", "桜の木", "Shift_JIS"},      {"Shift_JIS", "表示", "Shift_JIS"},
+        {"Shift_JIS", "ｶﾀｶﾅ", "Shift_JIS"},        {"Shift_JIS", "大きな樫の木", "Shift_JIS"},
+        {"windows-1252", "Café", "windows-1252"},  {"windows-1252", "Pokémon", "windows-1252"},
+        {"windows-1252", "Größe Bäume", "windows-1252"}, {"windows-1252", "naïve", "windows-1252"},
+    };
+    for (const auto& c : cases) {
+        const QString memo = QString::fromUtf8(c.memo);
+        const QByteArray bytes = encodeIn(c.codec, "[Memory1]\r\nMemo=" + memo + "\r\n");
+        const IniDocument doc = IniDocument::fromBytes(bytes);
+        EXPECT_EQ(doc.encodingName(), QByteArray(c.name)) << c.memo;
+        EXPECT_EQ(doc.value(u"Memory1", u"Memo"), memo) << c.memo;
+    }
+}
+
+TEST_F(IniFileTest, ALoneCrEndsALine) {
+    put("[Window]\rLeft=100\rTop=80\r[Ramelo]\rTreeWidth=30");
+    TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadInteger("Window", "Left", 5), 100);
+    EXPECT_EQ(ini.ReadInteger("Window", "Top", 5), 80);
+    EXPECT_EQ(ini.ReadInteger("Ramelo", "TreeWidth", 20), 30);
+    ini.WriteInteger("Ramelo", "TreeLength", 99);
+    ini.WriteInteger("Option", "Leaf", 1);
+    EXPECT_EQ(contents(),
+              QByteArray("[Window]\rLeft=100\rTop=80\r[Ramelo]\rTreeWidth=30\rTreeLength=99\r"
+                         "[Option]\rLeaf=1\r"));
 }
 
 }  // namespace

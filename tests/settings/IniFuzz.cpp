@@ -3,7 +3,9 @@
 //  - parsing and writing back unchanged gives the same bytes;
 //  - a value that parses as an Integer or Real writes in a form that reads back the same;
 //  - writing a key makes it read back as written (blanks and quotes aside), leaves every other
-//    key's value as it was, and (UTF-8 files) changes the bytes in one place, at most one line.
+//    key's value as it was, keeps the file's encoding (or turns a code page file that cannot
+//    hold the value into UTF-16LE), and (single-byte line ends) changes the bytes in one place,
+//    at most one line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -96,14 +98,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(reread.lineCount() - doc.lineCount() <= 2 && reread.lineCount() >= doc.lineCount(),
           "more than two lines added");
 
-    if (!bytes.startsWith("\xFF\xFE")) {
+    // The encoding stays, but for a code page that cannot hold the value: then the whole file
+    // becomes UTF-16LE.
+    const bool converted = !bytes.startsWith("\xFF\xFE") && out.startsWith("\xFF\xFE");
+    check(converted || reread.encodingName() == doc.encodingName(), "encoding changed");
+    check(!converted || doc.encodingName() != "UTF-8", "UTF-8 file converted");
+
+    if (!bytes.startsWith("\xFF\xFE") && !converted) {
         qsizetype p = 0;
         const qsizetype shorter = qMin(bytes.size(), out.size());
         while (p < shorter && bytes[p] == out[p]) ++p;
         qsizetype s = 0;
         while (s < shorter - p && bytes[bytes.size() - 1 - s] == out[out.size() - 1 - s]) ++s;
         const QByteArray removed = bytes.mid(p, bytes.size() - s - p);
-        check(!removed.contains('\n'), "bytes of more than one line changed");
+        check(!removed.contains('\n') && !removed.contains('\r'),
+              "bytes of more than one line changed");
     }
     return 0;
 }

@@ -306,7 +306,9 @@ TEST_F(SettingsTest, EachSaveReplacesTheFileOnceAndOnlyWhenAValueChanges) {
         const QByteArray before = contents();
         save.save();
         EXPECT_EQ(replacements, save.replaced) << save.what;
-        if (save.replaced == 0) EXPECT_EQ(contents(), before) << save.what;
+        if (save.replaced == 0) {
+            EXPECT_EQ(contents(), before) << save.what;
+        }
     }
     TIniFile::setBeforeReplaceHook(nullptr);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),

@@ -1,0 +1,171 @@
+#include "settings/TextEncoding.h"
+
+#include <QByteArrayList>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtEndian>
+#include <uchardet/uchardet.h>
+
+namespace ramelo {
+
+namespace {
+
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Up to this many bytes of the lines that hold non-ASCII bytes are looked at.
+constexpr qsizetype kSampleBytes = 64 * 1024;
+
+// The lines of `text` that hold bytes above 0x7F: the ones that tell the encoding apart.
+QByteArray nonAsciiLines(QByteArrayView text) {
+    QByteArray sample;
+    qsizetype start = 0;
+    bool high = false;
+    for (qsizetype i = 0; i <= text.size() && sample.size() < kSampleBytes; ++i) {
+        const bool end = i == text.size() || text[i] == '\n' || text[i] == '\r';
+        if (!end) {
+            high = high || uchar(text[i]) > 0x7F;
+            continue;
+        }
+        if (high) sample += text.sliced(start, i - start).toByteArray() + '\n';
+        start = i + 1;
+        high = false;
+    }
+    return sample;
+}
+
+bool isLatinCodePage(const QByteArray& name) {
+    static const QByteArrayList kLatin = {
+        "ASCII",       "ISO-8859-1",   "ISO-8859-2",   "ISO-8859-3",   "ISO-8859-4",
+        "ISO-8859-9",  "ISO-8859-10",  "ISO-8859-13",  "ISO-8859-14",  "ISO-8859-15",
+        "ISO-8859-16", "WINDOWS-1250", "WINDOWS-1252", "WINDOWS-1254", "WINDOWS-1257",
+        "WINDOWS-1258", "IBM437",      "IBM850",       "IBM852",       "IBM865",
+        "MAC-CENTRALEUROPE", "MAC-ROMAN", "UTF-8",
+    };
+    return kLatin.contains(name);
+}
+
+QByteArray detectorAnswer(const QByteArray& sample) {
+    uchardet_t detector = uchardet_new();
+    QByteArray answer;
+    if (uchardet_handle_data(detector, sample.constData(), size_t(sample.size())) == 0) {
+        uchardet_data_end(detector);
+        answer = QByteArray(uchardet_get_charset(detector)).toUpper();
+    }
+    uchardet_delete(detector);
+    return answer;
+}
+
+// Whether the sample reads as Japanese text in code page 932: it decodes without an error,
+// gives no user-defined characters, and no single character stands between two Latin letters
+// (as a Western "é" between letters would, read as a kanji).
+bool plausibleCodePage932(const QByteArray& sample) {
+    QStringDecoder decoder("Shift_JIS", QStringConverter::Flag::Stateless);
+    if (!decoder.isValid()) return false;
+    const QString text = decoder(sample);
+    if (decoder.hasError()) return false;
+    bool japanese = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) continue;
+        if (u == 0xFFFD || (u >= 0xE000 && u <= 0xF8FF)) return false;
+        if (i > 0 && i + 1 < text.size() && isAsciiLetter(text[i - 1]) &&
+            isAsciiLetter(text[i + 1])) {
+            return false;
+        }
+        japanese = true;
+    }
+    return japanese;
+}
+
+}  // namespace
+
+TextEncoding::TextEncoding(Kind kind, QByteArray codePage)
+    : kind_(kind), codePage_(std::move(codePage)) {
+    if (kind_ == Kind::CodePage) {
+        decoder_ = std::make_shared<QStringDecoder>(codePage_.constData(),
+                                                    QStringConverter::Flag::Stateless);
+    }
+}
+
+TextEncoding TextEncoding::utf8() {
+    return TextEncoding(Kind::Utf8, {});
+}
+
+TextEncoding TextEncoding::utf16le() {
+    return TextEncoding(Kind::Utf16Le, {});
+}
+
+std::optional<TextEncoding> TextEncoding::codePage(const QByteArray& name) {
+    const QStringDecoder probe(name.constData());
+    if (!probe.isValid()) return std::nullopt;
+    return TextEncoding(Kind::CodePage, probe.name());
+}
+
+TextEncoding TextEncoding::detect(QByteArrayView text) {
+    if (text.isValidUtf8()) return utf8();
+    const QByteArray sample = nonAsciiLines(text);
+    QByteArray name = detectorAnswer(sample);
+    static const QByteArrayList kMultiByte = {"SHIFT_JIS", "EUC-JP", "ISO-2022-JP", "GB18030",
+                                              "BIG5",      "EUC-KR", "EUC-TW",      "UHC"};
+    if (!kMultiByte.contains(name) && plausibleCodePage932(sample)) name = "Shift_JIS";
+    // The Latin-script code pages cannot be told apart on a few names (uchardet answers
+    // ISO-8859-2 or Windows-1250 for "Café"); the Windows program writes the most common of
+    // them, Windows-1252. Other scripts, which the detector does tell apart, are kept.
+    if (name.isEmpty() || isLatinCodePage(name)) name = "windows-1252";
+    if (name == "SHIFT_JIS") name = "Shift_JIS";
+    return codePage(name).value_or(*codePage("windows-1252"));
+}
+
+QByteArray TextEncoding::name() const {
+    switch (kind_) {
+        case Kind::Utf8:
+            return "UTF-8";
+        case Kind::Utf16Le:
+            return "UTF-16LE";
+        case Kind::CodePage:
+            break;
+    }
+    return codePage_;
+}
+
+QString TextEncoding::decode(QByteArrayView bytes) const {
+    switch (kind_) {
+        case Kind::Utf8:
+            return QString::fromUtf8(bytes);
+        case Kind::Utf16Le: {
+            QString text(bytes.size() / 2, Qt::Uninitialized);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                text[i] = QChar(qFromLittleEndian<quint16>(bytes.data() + 2 * i));
+            }
+            return text;
+        }
+        case Kind::CodePage:
+            break;
+    }
+    return (*decoder_)(bytes);
+}
+
+std::optional<QByteArray> TextEncoding::encode(QStringView text) const {
+    switch (kind_) {
+        case Kind::Utf8:
+            return text.toUtf8();
+        case Kind::Utf16Le: {
+            QByteArray out(text.size() * 2, Qt::Uninitialized);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                qToLittleEndian<quint16>(text[i].unicode(), out.data() + 2 * i);
+            }
+            return out;
+        }
+        case Kind::CodePage:
+            break;
+    }
+    QStringEncoder encoder(codePage_.constData(), QStringConverter::Flag::Stateless);
+    QByteArray out = encoder(text);
+    // A character the code page lacks is an error, or comes back as another character.
+    if (encoder.hasError() || decode(out) != text) return std::nullopt;
+    return out;
+}
+
+}  // namespace ramelo
