@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "dialogs/DialogFrame.h"
+
 namespace ramelo {
 
 namespace {
@@ -18,14 +20,16 @@ UiSeam* current = nullptr;
 UiSeam::~UiSeam() = default;
 
 void UiSeam::information(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, messageBoxCaption(), text, QMessageBox::Ok, parent);
     box.setDefaultButton(QMessageBox::Ok);
+    keepOnScreen(box);
     box.exec();
 }
 
 void UiSeam::error(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, messageBoxCaption(), text, QMessageBox::Ok, parent);
     box.setDefaultButton(QMessageBox::Ok);
+    keepOnScreen(box);
     box.exec();
 }
 
@@ -37,6 +41,7 @@ std::optional<QString> UiSeam::saveFileName(QWidget* parent, const QString& file
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    keepOnScreen(dialog);
     dialog.setDefaultSuffix(defaultExt);
     const QFileInfo proposed(fileName);
     if (proposed.isAbsolute()) {
