@@ -184,17 +184,35 @@ void ImageView::setOwnImage(const QImage& image) {
     update();
 }
 
-void ImageView::setImageSource(const QImage* image) {
+void ImageView::setImageSource(const QImage* image, QSize logicalSize, double scale) {
     source_ = image;
-    update();
+    logical_ = logicalSize;
+    scale_ = scale > 0 ? scale : 1.0;
+    // Shown at the next paint of the view, as a change of the image itself is.
+}
+
+QSizeF ImageView::logicalSize() const {
+    if (logical_.isEmpty()) {
+        return source_ ? QSizeF(source_->size()) : QSizeF();
+    }
+    return QSizeF(logical_);
+}
+
+QRectF ImageView::sourceRect() const {
+    const QSizeF logical = logicalSize();
+    return {0, 0, logical.width() * scale_, logical.height() * scale_};
 }
 
 QRectF ImageView::targetRect() const {
     if (!source_ || source_->isNull() || width() <= 0 || height() <= 0) {
         return {};
     }
-    const double iw = source_->width();
-    const double ih = source_->height();
+    const QSizeF logical = logicalSize();
+    const double iw = logical.width();
+    const double ih = logical.height();
+    if (iw <= 0 || ih <= 0) {
+        return {};
+    }
     const double factor = std::min(width() / iw, height() / ih);
     const double w = iw * factor;
     const double h = ih * factor;
@@ -208,7 +226,7 @@ void ImageView::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, *source_);
+    painter.drawImage(target, *source_, sourceRect());
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {

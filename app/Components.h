@@ -99,7 +99,9 @@ class ImageView : public QWidget {
     explicit ImageView(QWidget* parent);
 
     void setOwnImage(const QImage& image);
-    void setImageSource(const QImage* image);
+    // An image that stands for a picture of `logicalSize` drawn `scale` times larger (a high
+    // density screen's picture); an empty size: the image's own. Shown at the next paint.
+    void setImageSource(const QImage* image, QSize logicalSize = {}, double scale = 1.0);
     const QImage* image() const { return source_; }
 
     // Where the image is drawn for the current widget size (empty when there is nothing).
@@ -114,8 +116,14 @@ class ImageView : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    // The logical size of the image and the part of it that holds it.
+    QSizeF logicalSize() const;
+    QRectF sourceRect() const;
+
     QImage own_;
     const QImage* source_ = nullptr;
+    QSize logical_;
+    double scale_ = 1.0;
     bool pressed_ = false;
 };
 

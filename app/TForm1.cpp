@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -20,6 +21,7 @@
 #include "dialogs/CornerButton.h"
 #include "dialogs/Favourites.h"
 #include "settings/Settings.h"
+#include "tree/ScaledCanvas.h"
 #include "tree/TeeCanvas.h"
 #include "tree/TreeDrawer.h"
 #include "dialogs/UiSeam.h"
@@ -103,7 +105,8 @@ TForm1::TForm1(const QString& settingsPath, std::unique_ptr<RandomSource> random
     : settingsPath_(settingsPath),
       random_(random ? std::move(random)
                      : std::make_unique<SeededRandom>(SeededRandom::clockSeed())),
-      canvas_(std::make_unique<PainterCanvas>()) {
+      canvas_(std::make_unique<PainterCanvas>()),
+      pictureCanvas_(std::make_unique<PainterCanvas>()) {
     buildComponents();
     connectHandlers();
     Form1 = this;
@@ -493,14 +496,52 @@ void TForm1::Ramelo1() {
         }
     }
     lastPass_.clear();
-    TeeCanvas canvas(*canvas_, lastPass_);
-    drawTree(P, frame, canvas, *random_);
+    // On a high-density screen the tree is worked out at scale 1 and drawn at the screen's
+    // device pixel ratio; the picture bitmap of the logical size is drawn from the same
+    // operations when it is asked for (picture()).
+    const double scale = pictureScale();
+    if (scale == 1.0) {
+        TeeCanvas canvas(*canvas_, lastPass_);
+        drawTree(P, frame, canvas, *random_);
+    } else {
+        ScaledCanvas scaled(*canvas_, scale);
+        TeeCanvas canvas(scaled, lastPass_);
+        drawTree(P, frame, canvas, *random_);
+    }
+    screenScale_ = scale;
+    pictureStale_ = scale != 1.0;
+    Image1->setImageSource(&canvas_->image(),
+                           QSize(std::max(0, frame.pictureWidth()), std::max(0, frame.pictureHeight())),
+                           scale);
     ++passCount_;
     // Outside a paint the new picture is shown at the next paint of its area; a pass made by
     // a paint asks for none, so painting never feeds itself.
     if (!inPaint_) {
         update(Image1->geometry());
     }
+}
+
+double TForm1::pictureScale() const {
+    const double ratio = devicePixelRatio();
+    return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
+}
+
+const QImage& TForm1::picture() const {
+    if (screenScale_ == 1.0) {
+        return canvas_->image();
+    }
+    if (pictureStale_) {
+        // The last pass's operations at scale 1, from the canvas settings that pass started from.
+        pictureCanvas_->setStroke(lastPassStyle_.stroke, lastPassStyle_.strokeWidth);
+        pictureCanvas_->setFill(lastPassStyle_.fill);
+        replayOps(lastPass_.ops(), *pictureCanvas_);
+        pictureStale_ = false;
+    }
+    return pictureCanvas_->image();
+}
+
+const QImage& TForm1::screenPicture() const {
+    return canvas_->image();
 }
 
 // ---------------------------------------------------------------- control panel

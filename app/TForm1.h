@@ -105,7 +105,11 @@ class TForm1 : public QWidget, public MainWindowLink {
     QString& SaveTreeMemNum() override { return saveTreeMemNum_; }
     void SetController() override;
     void Ramelo1() override;
-    const QImage& picture() const override { return canvas_->image(); }
+    // The picture bitmap: the last pass at the logical size, whatever the screen's density.
+    const QImage& picture() const override;
+    // What Image1 shows: the last pass at the screen's device pixel ratio (the picture bitmap
+    // itself at a ratio of 1).
+    const QImage& screenPicture() const;
     QString settingsPath() const override { return settingsPath_; }
     const std::vector<DrawOp>& lastDrawing() const override { return lastPass_.ops(); }
     SvgStyle lastDrawingStyle() const override { return lastPassStyle_; }
@@ -166,6 +170,8 @@ class TForm1 : public QWidget, public MainWindowLink {
     // The frame around the client area as the window system reports it (zero until a window
     // manager has framed the window, and always zero without one).
     virtual QMargins frameMargins() const;
+    // The scale the picture is drawn at for the screen: the window's device pixel ratio.
+    virtual double pictureScale() const;
 
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -186,7 +192,10 @@ class TForm1 : public QWidget, public MainWindowLink {
 
     QString settingsPath_;
     std::unique_ptr<RandomSource> random_;
-    std::unique_ptr<PainterCanvas> canvas_;
+    std::unique_ptr<PainterCanvas> canvas_;         // the picture as the screen shows it
+    std::unique_ptr<PainterCanvas> pictureCanvas_;  // the picture bitmap when that is scaled
+    double screenScale_ = 1.0;                      // the last pass's scale
+    mutable bool pictureStale_ = false;             // pictureCanvas_ is not yet the last pass
     RecordingCanvas lastPass_;  // the operations of the last pass
     SvgStyle lastPassStyle_;    // the canvas settings that pass started from
     QString treeName_;

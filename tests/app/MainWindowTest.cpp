@@ -1,4 +1,6 @@
 // The main window: start-up, outer and client sizes, layout, minimum size, painting, closing.
+#include <cmath>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +10,9 @@
 #include <QtTest/QTest>
 
 #include "tests/app/AppFixture.h"
+#include "tree/DisplayList.h"
+#include "tree/PainterCanvas.h"
+#include "tree/ScaledCanvas.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -594,6 +599,56 @@ TEST_F(MainWindow, ComponentsHaveTheirDesignValues) {
     EXPECT_FALSE(w.windowIcon().isNull());
     ASSERT_NE(w.Image2->image(), nullptr);
     EXPECT_EQ(w.Image2->image()->size(), QSize(32, 32));
+}
+
+}  // namespace
+}  // namespace ramelo::test
+
+namespace ramelo::test {
+namespace {
+
+// A window on a screen of the given device pixel ratio.
+class DenseForm : public TForm1 {
+  public:
+    DenseForm(const QString& ini, double scale, uint64_t seed)
+        : TForm1(ini, std::make_unique<SeededRandom>(seed)), scale_(scale) {}
+
+  protected:
+    double pictureScale() const override { return scale_; }
+
+  private:
+    double scale_;
+};
+
+// On a high-density screen the tree is drawn at the screen's density, as ramelo-render --scale
+// draws it, while the picture bitmap (what the export saves) keeps its logical size and is
+// the very picture a window of ratio 1 would have drawn.
+TEST_F(MainWindow, OnADenseScreenThePictureIsDrawnAtItsDensityAndSavedAtTheLogicalSize) {
+    for (double k : {2.0, 1.5, 1.25}) {
+        SCOPED_TRACE(k);
+        DenseForm dense(iniPath(), k, 5);
+        TForm1 plain(iniPath(), std::make_unique<SeededRandom>(5));
+        ASSERT_TRUE(plain.P.BLVar || plain.P.BWVar) << "a random tree: the same seed, the same tree";
+        dense.Ramelo1();
+        plain.Ramelo1();
+
+        EXPECT_EQ(dense.screenPicture().size(),
+                  QSize(int(std::ceil(796 * k)), int(std::ceil(402 * k))));
+        EXPECT_EQ(dense.picture().size(), QSize(796, 402));
+        EXPECT_EQ(dense.picture(), plain.picture());
+        EXPECT_EQ(dense.lastDrawing(), plain.lastDrawing()) << "the geometry is worked out at 1";
+
+        PainterCanvas big;
+        ScaledCanvas scaled(big, k);
+        scaled.setStroke(dense.lastDrawingStyle().stroke, dense.lastDrawingStyle().strokeWidth);
+        scaled.setFill(dense.lastDrawingStyle().fill);
+        replayOps(dense.lastDrawing(), scaled);
+        EXPECT_EQ(dense.screenPicture(), big.image());
+
+        // Image1 shows it in the place of the logical picture.
+        EXPECT_EQ(dense.Image1->image(), &dense.screenPicture());
+        EXPECT_EQ(dense.Image1->targetRect(), plain.Image1->targetRect());
+    }
 }
 
 }  // namespace
