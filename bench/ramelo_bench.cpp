@@ -11,6 +11,7 @@
 #include "tree/DisplayList.h"
 #include "bench/GuiBenchMain.h"
 #include "tree/PainterCanvas.h"
+#include "tree/ScaledCanvas.h"
 #include "tree/TreeDrawer.h"
 #include "tree/TreeParams.h"
 
@@ -81,6 +82,18 @@ void BM_Pass(benchmark::State& state, const Case* c, int W, int H) {
     }
 }
 
+// A pass on a screen of device pixel ratio 2, as the window draws it there: the geometry at
+// scale 1, the drawing twice as large (a picture of four times the pixels).
+void BM_PassScaled(benchmark::State& state, const Case* c, int W, int H, double scale) {
+    PainterCanvas canvas;
+    for (auto _ : state) {
+        SeededRandom random(kSeed);
+        ScaledCanvas scaled(canvas, scale);
+        drawTree(c->params, frameFor(W, H), scaled, random);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+
 // A new tree every pass (another seed, so other random lengths and widths), as while a slider
 // is dragged: nothing of the last pass can be reused as it was.
 void BM_NewTree(benchmark::State& state, const Case* c, int W, int H) {
@@ -136,6 +149,10 @@ void registerAll() {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+        const std::string dense = "BM_Pass/" + c->name + "/1920x1080@2";
+        benchmark::RegisterBenchmark(dense.c_str(), BM_PassScaled, c, 1920, 1080, 2.0)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     for (const char* name : {"presetA", "worst2way", "worst3way"}) {
         const Case* c = &findCase(name);
