@@ -1,11 +1,11 @@
 #include "export/GifWriter.h"
 
-#include <gif_lib.h>
-
 #include <QHash>
 #include <QIODevice>
 #include <array>
 #include <memory>
+
+#include "export/GifSupport.h"
 
 namespace ramelo {
 
@@ -78,15 +78,6 @@ bool medianCutPalette(const QImage& rgb, IndexedPicture& out) {
     return true;
 }
 
-int writeToDevice(GifFileType* gif, const GifByteType* data, int length) {
-    auto* device = static_cast<QIODevice*>(gif->UserData);
-    return int(device->write(reinterpret_cast<const char*>(data), length));
-}
-
-struct MapDeleter {
-    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
-};
-
 }  // namespace
 
 IndexedPicture reduceColours(const QImage& image) {
@@ -113,24 +104,13 @@ bool writeGif(const QImage& image, QIODevice& device) {
     if (picture.palette.empty()) {
         return false;
     }
-    // giflib wants a power of two of at least two entries; the rest stay black and unused.
-    int bits = 1;
-    while ((1 << bits) < int(picture.palette.size())) {
-        ++bits;
-    }
-    std::vector<GifColorType> colours(size_t(1) << bits, GifColorType{0, 0, 0});
-    for (size_t i = 0; i < picture.palette.size(); ++i) {
-        const uint32_t c = picture.palette[i];
-        colours[i] = GifColorType{GifByteType(c >> 16), GifByteType(c >> 8), GifByteType(c)};
-    }
-    std::unique_ptr<ColorMapObject, MapDeleter> map(
-        GifMakeMapObject(int(colours.size()), colours.data()));
+    const gif::ColourMap map = gif::colourMap(picture.palette);
     if (!map) {
         return false;
     }
 
     int error = 0;
-    GifFileType* gif = EGifOpen(&device, writeToDevice, &error);
+    GifFileType* gif = EGifOpen(&device, gif::writeToDevice, &error);
     if (!gif) {
         return false;
     }

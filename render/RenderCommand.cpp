@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "tree/DisplayList.h"
+#include "export/AnimationFile.h"
 #include "settings/IniFile.h"
 #include "tree/PainterCanvas.h"
 #include "export/PictureFile.h"
@@ -173,7 +174,69 @@ struct Options {
                              QStringLiteral("Write N trees with the seeds N0, N0+1, ..., the "
                                             "file names numbered (tree-0001.png, ...)."),
                              QStringLiteral("N")};
+    QCommandLineOption grow{QStringLiteral("grow"),
+                            QStringLiteral("Write the tree growing, level by level: an animated "
+                                           "gif or webp, or numbered png frames.")};
+    QCommandLineOption frameMs{QStringLiteral("frame-ms"),
+                               QStringLiteral("--grow: each frame's time in milliseconds "
+                                              "(default 150)."),
+                               QStringLiteral("N")};
+    QCommandLineOption holdMs{QStringLiteral("hold-ms"),
+                              QStringLiteral("--grow: how long the whole tree is held, in "
+                                             "milliseconds (default 1500)."),
+                              QStringLiteral("N")};
+    QCommandLineOption tween{QStringLiteral("tween"),
+                             QStringLiteral("--grow: K frames between two levels in which the "
+                                            "new branches grow (default 0)."),
+                             QStringLiteral("K")};
+    QCommandLineOption quality{QStringLiteral("quality"),
+                               QStringLiteral("--grow to webp: lossy at quality N (0 to 100) "
+                                              "instead of lossless."),
+                               QStringLiteral("N")};
 };
+
+// --grow and the options that only go with it.
+void readGrowOptions(const QCommandLineParser& parser, const Options& o, int64_t width,
+                     int64_t height, RenderJob& job) {
+    if (!parser.isSet(o.grow)) {
+        for (const QCommandLineOption* option : {&o.frameMs, &o.holdMs, &o.tween, &o.quality}) {
+            if (parser.isSet(*option)) {
+                throw UsageError(QStringLiteral("--%1 goes with --grow").arg(option->names()[0]));
+            }
+        }
+        return;
+    }
+    job.grow.enabled = true;
+    const std::optional<AnimationFormat> format = animationFormatFor(job.output);
+    if (!format) {
+        throw UsageError(QStringLiteral("\"%1\": --grow writes gif, webp or png (numbered frames)")
+                             .arg(job.output));
+    }
+    if (*format == AnimationFormat::Webp && std::max(width, height) > kMaxWebpSide) {
+        throw UsageError(QStringLiteral("a %1x%2 animated WebP is too large (at most %3 pixels a "
+                                        "side)")
+                             .arg(width)
+                             .arg(height)
+                             .arg(kMaxWebpSide));
+    }
+    if (parser.isSet(o.frameMs)) {
+        job.grow.frameMs =
+            parseInt(parser.value(o.frameMs), kMinFrameMs, kMaxFrameMs, QStringLiteral("--frame-ms"));
+    }
+    if (parser.isSet(o.holdMs)) {
+        job.grow.holdMs =
+            parseInt(parser.value(o.holdMs), kMinFrameMs, kMaxHoldMs, QStringLiteral("--hold-ms"));
+    }
+    if (parser.isSet(o.tween)) {
+        job.grow.tween = parseInt(parser.value(o.tween), 0, kMaxTween, QStringLiteral("--tween"));
+    }
+    if (parser.isSet(o.quality)) {
+        if (*format != AnimationFormat::Webp) {
+            throw UsageError(QStringLiteral("--quality is for a webp animation"));
+        }
+        job.grow.quality = parseInt(parser.value(o.quality), 0, 100, QStringLiteral("--quality"));
+    }
+}
 
 RenderJob makeJob(const QCommandLineParser& parser, const Options& o) {
     if (!parser.positionalArguments().isEmpty()) {
@@ -202,6 +265,7 @@ RenderJob makeJob(const QCommandLineParser& parser, const Options& o) {
     }
     if (parser.isSet(o.background)) job.background = parseBackground(parser.value(o.background));
 
+    readGrowOptions(parser, o, w, h, job);
     const bool svg = isSvgPath(job.output);
     const std::optional<PictureFormat> format = pictureFormatFor(job.output);
     if (!svg && !format) {
@@ -318,7 +382,7 @@ int runRenderCommand(const QStringList& arguments) {
     const QCommandLineOption version = parser.addVersionOption();
     const Options o;
     parser.addOptions({o.output, o.settings, o.slot, o.preset, o.set, o.size, o.scale, o.background,
-                       o.seed, o.count});
+                       o.seed, o.count, o.grow, o.frameMs, o.holdMs, o.tween, o.quality});
 
     if (!parser.parse(arguments)) {
         printError(parser.errorText());
@@ -349,17 +413,31 @@ int runRenderCommand(const QStringList& arguments) {
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
-    const bool progress = job.count > 1 && isatty(STDERR_FILENO);
+    // The bar counts files, or with --grow frames.
+    const int steps = job.grow.enabled ? growFrameCount(job) : 1;
+    const bool progress = job.count * steps > 1 && isatty(STDERR_FILENO);
+    int done = 0;
+    const auto stepDone = [&] {
+        if (progress) showProgress(++done, job.count * steps);
+    };
     for (int i = 0; i < job.count; ++i) {
         const QString path = job.numbered ? numberedPath(job.output, i + 1, job.count) : job.output;
+        const uint64_t seed = job.seed + uint64_t(i);  // seeds wrap round past 2^64 - 1
         try {
-            renderTree(job, job.seed + uint64_t(i), path);  // seeds wrap round past 2^64 - 1
+            if (!job.grow.enabled) {
+                renderTree(job, seed, path);
+                stepDone();
+            } else if (renderGrowth(job, seed, path, stepDone, [] { return g_stopRequested != 0; }) ==
+                       GrowOutcome::Stopped) {
+                if (progress) std::fputc('\n', stderr);
+                printError(QStringLiteral("stopped before \"%1\" was complete").arg(path));
+                return kExitInterrupted;
+            }
         } catch (const std::exception& e) {
             if (progress) std::fputc('\n', stderr);
             printError(QString::fromStdString(e.what()));
             return kExitFailed;
         }
-        if (progress) showProgress(i + 1, job.count);
         if (g_stopRequested && i + 1 < job.count) {
             if (progress) std::fputc('\n', stderr);
             printError(QStringLiteral("stopped after %1 of %2 files").arg(i + 1).arg(job.count));

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "render/GrowRender.h"
 #include "tree/TreeParams.h"
 
 namespace ramelo::render {
@@ -34,6 +35,7 @@ struct RenderJob {
     int count = 1;
     bool numbered = false;  // --count given: the file names are numbered
     QString output;
+    GrowOptions grow;  // --grow: an animation of the tree growing
 };
 
 // `path` with "-NNNN" (at least four digits, more when `count` needs them) before its

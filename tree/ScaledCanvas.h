@@ -25,6 +25,7 @@ class ScaledCanvas final : public Canvas {
     void strokeCubic(PointF from, PointF c1, PointF c2, PointF to) override;
     void fillEllipse(const RectF& r) override;
     void drawEllipse(const RectF& r) override;
+    void setLevel(int32_t level) override { target_.setLevel(level); }
     void finish() override;
 
   private:

@@ -15,57 +15,12 @@
 #include "tree/RandomSource.h"
 #include "render/RenderCommand.h"
 #include "tests/export/SvgTestSupport.h"
+#include "tests/render/RenderRun.h"
 #include "export/SvgWriter.h"
 #include "tree/TreeDrawer.h"
 
-#ifndef RAMELO_RENDER_EXE
-#error "RAMELO_RENDER_EXE must name the ramelo-render executable"
-#endif
-
 namespace ramelo {
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-class RenderCommandTest : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-
-    QString path(const QString& name) const { return dir_.filePath(name); }
-
-    Outcome run(const QStringList& args) const {
-        QProcess p;
-        p.setWorkingDirectory(dir_.path());
-        p.start(QStringLiteral(RAMELO_RENDER_EXE), args);
-        Outcome r;
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-            p.kill();
-            p.waitForFinished();
-            r.err = QStringLiteral("did not finish normally");
-            return r;
-        }
-        r.exitCode = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
-
-    QByteArray bytes(const QString& name) const {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    QStringList files() const {
-        return QDir(dir_.path())
-            .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
-    }
-
-    QTemporaryDir dir_;
-};
 
 // The SVG the program writes for these parameters and seed, made here in the test.
 QByteArray expectedSvg(const TreeParams& params, uint64_t seed, int width = 796, int height = 402) {

@@ -1,0 +1,177 @@
+#include "export/GifAnimation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "export/GifSupport.h"
+#include "export/GifWriter.h"
+
+namespace ramelo {
+
+namespace {
+
+constexpr int kMaxGifSide = 65535;
+
+GifFileType* handle(void* gif) {
+    return static_cast<GifFileType*>(gif);
+}
+
+// The NETSCAPE2.0 application block that makes viewers loop the animation for ever.
+bool putLoopForever(GifFileType* gif) {
+    static const GifByteType id[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const GifByteType loop[] = {1, 0, 0};  // sub-block 1: loop count 0, for ever
+    return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+           EGifPutExtensionBlock(gif, sizeof id, id) == GIF_OK &&
+           EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_OK &&
+           EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+}  // namespace
+
+GifAnimation::GifAnimation(QIODevice& device, const QImage& fitTo) : device_(device) {
+    if (fitTo.isNull() || fitTo.width() > kMaxGifSide || fitTo.height() > kMaxGifSide) {
+        failed_ = true;
+        return;
+    }
+    width_ = fitTo.width();
+    height_ = fitTo.height();
+    palette_ = reduceColours(fitTo).palette;
+    failed_ = palette_.empty();
+    for (size_t i = 0; i < palette_.size(); ++i) {
+        indexOf_.insert(palette_[i], uint8_t(i));
+    }
+}
+
+GifAnimation::~GifAnimation() {
+    if (gif_) {
+        int error = 0;
+        EGifCloseFile(handle(gif_), &error);
+    }
+}
+
+uint8_t GifAnimation::nearest(uint32_t rgb) {
+    const auto found = indexOf_.constFind(rgb);
+    if (found != indexOf_.constEnd()) {
+        return *found;
+    }
+    const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+    size_t best = 0;
+    int bestDistance = INT_MAX;
+    for (size_t i = 0; i < palette_.size(); ++i) {
+        const int dr = r - int(palette_[i] >> 16 & 0xFF);
+        const int dg = g - int(palette_[i] >> 8 & 0xFF);
+        const int db = b - int(palette_[i] & 0xFF);
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    indexOf_.insert(rgb, uint8_t(best));
+    return uint8_t(best);
+}
+
+bool GifAnimation::start() {
+    const gif::ColourMap map = gif::colourMap(palette_);
+    int error = 0;
+    GifFileType* gif = map ? EGifOpen(&device_, gif::writeToDevice, &error) : nullptr;
+    if (!gif) {
+        return false;
+    }
+    gif_ = gif;
+    EGifSetGifVersion(gif, true);  // GIF89a: the animation's extensions need it
+    return EGifPutScreenDesc(gif, width_, height_, 8, 0, map.get()) == GIF_OK &&
+           putLoopForever(gif);
+}
+
+bool GifAnimation::addFrame(const QImage& frame, int durationMs) {
+    if (failed_ || frame.width() != width_ || frame.height() != height_ ||
+        (!gif_ && !start())) {
+        failed_ = true;
+        return false;
+    }
+    const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull()) {
+        failed_ = true;
+        return false;
+    }
+    const size_t w = size_t(width_);
+    current_.resize(w * size_t(height_));
+    for (int y = 0; y < height_; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y));
+        uint8_t* out = current_.data() + size_t(y) * w;
+        uint32_t last = 0;
+        uint8_t lastIndex = 0;
+        for (int x = 0; x < width_; ++x) {
+            const uint32_t c = row[x] & 0xFFFFFFu;
+            if (x == 0 || c != last) {
+                last = c;
+                lastIndex = nearest(c);
+            }
+            out[x] = lastIndex;
+        }
+    }
+
+    // The rectangle that changed; the first frame is whole, an unchanged one a single pixel.
+    int left = 0, top = 0, right = width_ - 1, bottom = height_ - 1;
+    if (previous_.size() == current_.size()) {
+        left = width_;
+        top = height_;
+        right = -1;
+        bottom = -1;
+        for (int y = 0; y < height_; ++y) {
+            const uint8_t* a = previous_.data() + size_t(y) * w;
+            const uint8_t* b = current_.data() + size_t(y) * w;
+            if (std::memcmp(a, b, w) == 0) continue;
+            int x0 = 0;
+            while (a[x0] == b[x0]) ++x0;
+            int x1 = width_ - 1;
+            while (a[x1] == b[x1]) --x1;
+            left = std::min(left, x0);
+            right = std::max(right, x1);
+            top = std::min(top, y);
+            bottom = y;
+        }
+        if (right < 0) {
+            left = right = top = bottom = 0;
+        }
+    }
+
+    GraphicsControlBlock control;
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = int(std::clamp<int64_t>((int64_t(durationMs) + 5) / 10, 1, 65535));
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+
+    GifFileType* gif = handle(gif_);
+    bool ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) ==
+                  GIF_OK &&
+              EGifPutImageDesc(gif, left, top, right - left + 1, bottom - top + 1, false,
+                               nullptr) == GIF_OK;
+    for (int y = top; ok && y <= bottom; ++y) {
+        ok = EGifPutLine(gif, current_.data() + size_t(y) * w + size_t(left),
+                         right - left + 1) == GIF_OK;
+    }
+    if (!ok) {
+        failed_ = true;
+        return false;
+    }
+    previous_.swap(current_);
+    ++frames_;
+    return true;
+}
+
+bool GifAnimation::finish() {
+    if (!gif_) {
+        return false;
+    }
+    int error = 0;
+    const bool closed = EGifCloseFile(handle(gif_), &error) == GIF_OK;
+    gif_ = nullptr;
+    return closed && !failed_ && frames_ > 0;
+}
+
+}  // namespace ramelo

@@ -1,0 +1,43 @@
+#pragma once
+// ramelo-render --grow: the tree of one seed growing, written as an animation.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace ramelo::render {
+
+struct RenderJob;
+
+// What --grow and its companions ask for.
+struct GrowOptions {
+    bool enabled = false;
+    int frameMs = 150;   // each frame but the last
+    int holdMs = 1500;   // the last frame, the whole tree
+    int tween = 0;       // frames between two levels
+    int quality = -1;    // WebP: lossless when negative, otherwise lossy at this quality
+};
+
+// The limits of the options' values.
+constexpr int kMinFrameMs = 10;
+constexpr int kMaxFrameMs = 60000;
+constexpr int kMaxHoldMs = 600000;
+constexpr int kMaxTween = 100;
+
+// The number of frames of the job's animation: the trunk alone, then each further level and the
+// tweens before it.
+int growFrameCount(const RenderJob& job);
+
+enum class GrowOutcome { Done, Stopped };
+
+// Draws the tree of `seed` and writes it growing to `path`: an animated GIF or WebP, or numbered
+// PNG frames (path "grow.png" gives grow-0001.png, ...). The frames are drawn one at a time and
+// handed to the encoder at once. `frameDone` is called after each frame; `stopRequested` is
+// asked before each: when it says yes, the animation is abandoned (no GIF or WebP file is left,
+// an old one stays untouched; PNG frames written so far stay) and Stopped comes back. Throws
+// PictureSaveError when a frame cannot be drawn or the file cannot be written.
+GrowOutcome renderGrowth(const RenderJob& job, uint64_t seed, const QString& path,
+                         const std::function<void()>& frameDone,
+                         const std::function<bool()>& stopRequested);
+
+}  // namespace ramelo::render
