@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,6 +79,11 @@ void IniDocument::scan() {
     };
     const qsizetype whole = wide ? n - n % 2 : n;  // a stray odd byte is no character
 
+    // Room for the decoded text of every line at once: pages that no key line reaches are never
+    // touched, and nothing is moved as the text grows.
+    text_.resize(encoding_.maxDecodedLength(n));
+    lines_.reserve(size_t(n / 256));
+    qsizetype textUsed = 0;
     qsizetype pos = 0;
     while (pos < n) {
         // The end of the line's text: the next CR or LF.
@@ -102,28 +108,84 @@ void IniDocument::scan() {
         ++lineCount_;
 
         // Only a line that opens with "[" or holds "=" can be a section or a key; these ASCII
-        // units never occur inside another character in any encoding read here.
+        // units never occur inside another character in any encoding read here, and neither do
+        // the blanks. So a key line of a single-byte-unit encoding is taken apart on its bytes
+        // and decoded only when its value is asked for; a large file is not decoded at all.
         qsizetype first = pos;
-        while (first < end - (wide ? 1 : 0) && (unitAt(first) == u' ' || unitAt(first) == u'\t'))
-            first += unit;
-        bool candidate = first < end && unitAt(first) == u'[';
-        for (qsizetype i = pos; !candidate && i + unit <= end; i += unit) candidate = unitAt(i) == u'=';
-        if (candidate) {
-            Line line;
-            line.text = encoding_.decode(QByteArrayView(data + pos, (wide ? (end - pos) & ~qsizetype(1) : end - pos)));
-            line.parsed = parse(line.text);
-            if (line.parsed.kind != Kind::Other) {
+        while (first + unit <= end && isBlank(QChar(unitAt(first)))) first += unit;
+        const bool opensSection = first + unit <= end && unitAt(first) == u'[';
+        const bool comment = first + unit <= end && unitAt(first) == u';';
+        if (!wide && !opensSection && !comment) {
+            const void* eq = std::memchr(data + first, '=', size_t(end - first));
+            if (eq) {
+                const qsizetype eqAt = static_cast<const char*>(eq) - data;
+                qsizetype nameEnd = eqAt;
+                while (nameEnd > first && isBlank(QChar(uchar(data[nameEnd - 1])))) --nameEnd;
+                Line line;
+                line.parsed = {Kind::Key, first - pos, nameEnd - first, eqAt + 1 - pos};
+                line.textLength = -1;  // not decoded
                 line.rawStart = pos;
                 line.rawEnd = end;
                 line.breakEnd = breakEnd;
-                lines_.push_back(std::move(line));
+                lines_.push_back(line);
+            }
+        } else if (!comment) {
+            bool candidate = opensSection;
+            for (qsizetype i = pos; !candidate && i + unit <= end; i += unit) candidate = unitAt(i) == u'=';
+            if (candidate) {
+                const QByteArrayView raw(data + pos, wide ? (end - pos) & ~qsizetype(1) : end - pos);
+                Line line;
+                line.textStart = textUsed;
+                textUsed = encoding_.decodeInto(text_.data() + textUsed, raw) - text_.constData();
+                line.textLength = textUsed - line.textStart;
+                line.parsed = parse(QStringView(text_).mid(line.textStart, line.textLength));
+                if (line.parsed.kind != Kind::Other) {
+                    line.rawStart = pos;
+                    line.rawEnd = end;
+                    line.breakEnd = breakEnd;
+                    lines_.push_back(line);
+                } else {
+                    textUsed = line.textStart;
+                }
             }
         }
         endsWithBreak_ = breakEnd > end;
         pos = breakEnd;
     }
+    text_.truncate(textUsed);
     if (firstBreak_.isEmpty()) firstBreak_ = QStringLiteral("\n");
     lineBreak_ = encoded(firstBreak_);
+}
+
+QString IniDocument::textOf(const Line& line) const {
+    if (line.edit >= 0) return edits_[size_t(line.edit)].text;
+    if (line.textLength < 0) {
+        return encoding_.decode(QByteArrayView(bytes_.constData() + line.rawStart, line.rawEnd - line.rawStart));
+    }
+    return QStringView(text_).mid(line.textStart, line.textLength).toString();
+}
+
+QString IniDocument::valueOf(const Line& line) const {
+    if (line.edit < 0 && line.textLength < 0) {
+        const qsizetype from = line.rawStart + line.parsed.valueStart;
+        return encoding_.decode(QByteArrayView(bytes_.constData() + from, line.rawEnd - from));
+    }
+    return textOf(line).mid(line.parsed.valueStart);
+}
+
+bool IniDocument::nameIs(const Line& line, QStringView name) const {
+    if (line.edit < 0 && line.textLength < 0) {
+        const QByteArrayView raw(bytes_.constData() + line.rawStart + line.parsed.nameStart,
+                                 line.parsed.nameLength);
+        bool ascii = true;
+        for (char c : raw) ascii = ascii && uchar(c) < 0x80;
+        if (ascii) return asciiEqualsIgnoreCase(QString::fromLatin1(raw), name);
+    } else if (line.edit < 0) {
+        return asciiEqualsIgnoreCase(
+            QStringView(text_).mid(line.textStart + line.parsed.nameStart, line.parsed.nameLength), name);
+    }
+    return asciiEqualsIgnoreCase(
+        QStringView(textOf(line)).mid(line.parsed.nameStart, line.parsed.nameLength), name);
 }
 
 QByteArray IniDocument::encoded(QStringView text) const {
@@ -159,7 +221,7 @@ IniDocument::Parsed IniDocument::parse(QStringView text) {
 
 qsizetype IniDocument::findSection(QStringView section) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].parsed.kind == Kind::Section && asciiEqualsIgnoreCase(lines_[i].name(), section)) {
+        if (lines_[i].parsed.kind == Kind::Section && nameIs(lines_[i], section)) {
             return qsizetype(i);
         }
     }
@@ -172,8 +234,8 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
     for (size_t i = size_t(s) + 1; i < lines_.size(); ++i) {
         const Line& line = lines_[i];
         if (line.parsed.kind == Kind::Section) break;
-        if (asciiEqualsIgnoreCase(line.name(), key)) {
-            return withoutQuotes(trimBlanks(QStringView(line.text).mid(line.parsed.valueStart)))
+        if (nameIs(line, key)) {
+            return withoutQuotes(trimBlanks(valueOf(line)))
                 .toString();
         }
     }
@@ -182,11 +244,9 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
 
 void IniDocument::insertLine(qsizetype at, const QString& text, bool atEnd) {
     Line line;
-    line.text = text;
     line.parsed = parse(text);
-    line.edited = true;
-    line.rawPrefix = encoded(QStringView(text).left(line.parsed.valueStart));
-    line.newRaw = encoded(text);
+    line.edit = int(edits_.size());
+    edits_.push_back({text, encoded(QStringView(text).left(line.parsed.valueStart)), encoded(text)});
     line.atEnd = atEnd;
     if (!atEnd && at > 0) {
         Line& before = lines_[size_t(at - 1)];
@@ -224,19 +284,29 @@ void IniDocument::setValue(QStringView section, QStringView key, QStringView tex
         Line& line = lines_[i];
         if (line.parsed.kind == Kind::Section) break;
         lastKey = qsizetype(i);
-        if (!asciiEqualsIgnoreCase(line.name(), key)) continue;
+        if (!nameIs(line, key)) continue;
         // Keep the key as it is spelled in the file, and the bytes up to its "=".
-        if (!line.edited) {
-            const char16_t eq = u'=';
-            const QByteArray eqBytes = encoded(QStringView(&eq, 1));
+        if (line.edit < 0) {
             const QByteArrayView raw(bytes_.constData() + line.rawStart, line.rawEnd - line.rawStart);
-            qsizetype at = 0;
-            while (raw.sliced(at, eqBytes.size()) != QByteArrayView(eqBytes)) at += eqBytes.size();
-            line.rawPrefix = raw.first(at + eqBytes.size()).toByteArray();
-            line.edited = true;
+            QByteArray prefix;
+            if (line.textLength < 0) {
+                prefix = raw.first(line.parsed.valueStart).toByteArray();
+            } else {
+                const char16_t eq = u'=';
+                const QByteArray eqBytes = encoded(QStringView(&eq, 1));
+                qsizetype at = 0;
+                while (raw.sliced(at, eqBytes.size()) != QByteArrayView(eqBytes)) at += eqBytes.size();
+                prefix = raw.first(at + eqBytes.size()).toByteArray();
+            }
+            const QString prefixText = encoding_.decode(prefix);
+            edits_.push_back({prefixText, prefix, {}});
+            line.edit = int(edits_.size() - 1);
+            line.parsed = parse(prefixText);
         }
-        line.text = line.text.left(line.parsed.valueStart) + value;
-        line.newRaw = line.rawPrefix + encoded(value);
+        Edit& edit = edits_[size_t(line.edit)];
+        edit.text.truncate(line.parsed.valueStart);
+        edit.text += value;
+        edit.newRaw = edit.rawPrefix + encoded(value);
         return;
     }
     insertLine(lastKey + 1, key.toString() + u'=' + value, lines_[size_t(lastKey)].atEnd);
@@ -263,7 +333,9 @@ QByteArray IniDocument::render(const TextEncoding* convertTo) const {
     auto run = [&](qsizetype from, qsizetype to) {
         return convertTo ? convertRun(from, to, *convertTo) : bytes_.mid(from, to - from);
     };
-    auto text = [&](const Line& line) { return convertTo ? *convertTo->encode(line.text) : line.newRaw; };
+    auto text = [&](const Line& line) {
+        return convertTo ? *convertTo->encode(textOf(line)) : edits_[size_t(line.edit)].newRaw;
+    };
     const QByteArray lineBreak = convertTo ? *convertTo->encode(firstBreak_) : lineBreak_;
     // A line without a break that gets one: a stray odd byte of UTF-16 goes, so the break
     // stays aligned.
@@ -286,7 +358,7 @@ QByteArray IniDocument::render(const TextEncoding* convertTo) const {
             continue;
         }
         out += run(cursor, line.rawStart);
-        if (line.edited) {
+        if (line.edit >= 0) {
             out += text(line) + run(line.rawEnd, line.breakEnd);
         } else if (line.gainsBreak) {
             out += withoutStray(run(line.rawStart, line.rawEnd), line.rawEnd);
@@ -516,14 +588,12 @@ void IniWriteBatch::commit() {
     if (writes_.empty()) return;
     // Decide without the lock first: a save that changes nothing touches nothing, not even the
     // lock file (the folder may be read-only).
-    {
-        const FileBytes now = readSettingsFile(path_);
-        if (now.state == FileState::Unreadable) failWrite(path_);
-        IniDocument doc = IniDocument::fromBytes(now.bytes);
-        if (!applyTo(doc)) {
-            writes_.clear();
-            return;
-        }
+    const FileBytes before = readSettingsFile(path_);
+    if (before.state == FileState::Unreadable) failWrite(path_);
+    IniDocument doc = IniDocument::fromBytes(before.bytes);
+    if (!applyTo(doc)) {
+        writes_.clear();
+        return;
     }
     // A link is followed, so that the link stays and its file changes.
     QString target = path_;
@@ -533,11 +603,16 @@ void IniWriteBatch::commit() {
     }
     QLockFile lock(lockPathOf(path_));
     if (!lock.tryLock(10000)) failWrite(path_);
+    // Under the lock, the file as it is now: another instance may have saved meanwhile.
     const FileBytes now = readSettingsFile(target);
     if (now.state == FileState::Unreadable) failWrite(path_);
     if (now.state == FileState::Read && !QFileInfo(target).isWritable()) failWrite(path_);
-    IniDocument doc = IniDocument::fromBytes(now.bytes);
-    if (applyTo(doc) && !replaceFile(target, doc.toBytes())) failWrite(path_);
+    bool changed = true;
+    if (!(now.stamp == before.stamp && now.bytes == before.bytes)) {
+        doc = IniDocument::fromBytes(now.bytes);
+        changed = applyTo(doc);
+    }
+    if (changed && !replaceFile(target, doc.toBytes())) failWrite(path_);
     writes_.clear();
 }
 

@@ -50,20 +50,23 @@ class IniDocument {
         qsizetype nameLength = 0;  // section name or key name
         qsizetype valueStart = 0;  // Key: where the value starts in the line's text
     };
-    // A section or key line. An original line points into bytes_ (its text, then its break);
-    // an edited or new one has its text in `text` and is encoded when written.
+    // A section or key line. An original line points into bytes_ (its text, then its break)
+    // and into text_ (its decoded text); an edited or new one has its text and bytes in edits_.
     struct Line {
-        QString text;
         Parsed parsed;
+        qsizetype textStart = 0;  // in text_
+        qsizetype textLength = 0; // -1: not decoded; `parsed` then counts bytes from rawStart
         qsizetype rawStart = -1;  // -1: a new line, ending in the file's line break
         qsizetype rawEnd = 0;     // end of the text's bytes
         qsizetype breakEnd = 0;   // end of the line break's bytes
-        bool edited = false;      // edited or new: written as `newRaw`
-        QByteArray rawPrefix;     // edited or new: the bytes up to and with the "="
-        QByteArray newRaw;        // edited or new: the line's bytes without its break
+        int edit = -1;            // edited or new: its index in edits_
         bool gainsBreak = false;  // an original last line without a break that now needs one
         bool atEnd = false;       // a new line after the last byte of the file
-        QStringView name() const { return QStringView(text).mid(parsed.nameStart, parsed.nameLength); }
+    };
+    struct Edit {
+        QString text;
+        QByteArray rawPrefix;  // the bytes up to and with the "="
+        QByteArray newRaw;     // the line's bytes without its break
     };
 
     IniDocument();
@@ -75,6 +78,9 @@ class IniDocument {
     void convertToUtf16();
     void insertLine(qsizetype at, const QString& text, bool atEnd);
     qsizetype findSection(QStringView section) const;
+    QString textOf(const Line& line) const;
+    QString valueOf(const Line& line) const;  // the text after the "="
+    bool nameIs(const Line& line, QStringView name) const;
 
     TextEncoding encoding_;
     QByteArray bom_;
@@ -84,6 +90,8 @@ class IniDocument {
     bool endsWithBreak_ = true;   // the file's last line ends in a break (or the file is empty)
     qsizetype lineCount_ = 0;
     std::vector<Line> lines_;     // the section and key lines, in file order
+    QString text_;                // the decoded text of the original section and key lines
+    std::vector<Edit> edits_;
 };
 
 // The kind of a value being written. A write whose value already reads back the same by the

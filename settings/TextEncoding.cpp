@@ -147,6 +147,27 @@ QString TextEncoding::decode(QByteArrayView bytes) const {
     return (*decoder_)(bytes);
 }
 
+qsizetype TextEncoding::maxDecodedLength(qsizetype bytes) const {
+    return kind_ == Kind::CodePage ? decoder_->requiredSpace(bytes) : bytes + 1;
+}
+
+QChar* TextEncoding::decodeInto(QChar* out, QByteArrayView bytes) const {
+    switch (kind_) {
+        case Kind::Utf8: {
+            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            return utf8.appendToBuffer(out, bytes);
+        }
+        case Kind::Utf16Le:
+            for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+                *out++ = QChar(qFromLittleEndian<quint16>(bytes.data() + i));
+            }
+            return out;
+        case Kind::CodePage:
+            break;
+    }
+    return decoder_->appendToBuffer(out, bytes);
+}
+
 std::optional<QByteArray> TextEncoding::encode(QStringView text) const {
     switch (kind_) {
         case Kind::Utf8:

@@ -34,6 +34,10 @@ class TextEncoding {
     QByteArray name() const;
 
     QString decode(QByteArrayView bytes) const;
+    // Decodes into `out`, which has room for maxDecodedLength(bytes.size()) characters; returns
+    // the end of what was written. No allocation: for the many lines of a large file.
+    QChar* decodeInto(QChar* out, QByteArrayView bytes) const;
+    qsizetype maxDecodedLength(qsizetype bytes) const;
     // The bytes of `text`, or nothing when a character cannot be written in this encoding.
     std::optional<QByteArray> encode(QStringView text) const;
 
