@@ -86,8 +86,7 @@ bool GifAnimation::start() {
 }
 
 bool GifAnimation::addFrame(const QImage& frame, int durationMs) {
-    if (failed_ || frame.width() != width_ || frame.height() != height_ ||
-        (!gif_ && !start())) {
+    if (failed_ || frame.width() != width_ || frame.height() != height_ || (!gif_ && !start())) {
         failed_ = true;
         return false;
     }
@@ -147,13 +146,13 @@ bool GifAnimation::addFrame(const QImage& frame, int durationMs) {
     EGifGCBToExtension(&control, extension);
 
     GifFileType* gif = handle(gif_);
-    bool ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) ==
-                  GIF_OK &&
-              EGifPutImageDesc(gif, left, top, right - left + 1, bottom - top + 1, false,
-                               nullptr) == GIF_OK;
+    bool ok =
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK &&
+        EGifPutImageDesc(gif, left, top, right - left + 1, bottom - top + 1, false, nullptr) ==
+            GIF_OK;
     for (int y = top; ok && y <= bottom; ++y) {
-        ok = EGifPutLine(gif, current_.data() + size_t(y) * w + size_t(left),
-                         right - left + 1) == GIF_OK;
+        ok = EGifPutLine(gif, current_.data() + size_t(y) * w + size_t(left), right - left + 1) ==
+             GIF_OK;
     }
     if (!ok) {
         failed_ = true;

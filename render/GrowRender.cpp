@@ -6,10 +6,10 @@
 #include "export/PictureFile.h"
 #include "render/Growth.h"
 #include "render/RenderCommand.h"
-#include "tree/ScaledCanvas.h"
 #include "tree/DisplayList.h"
 #include "tree/PainterCanvas.h"
 #include "tree/RandomSource.h"
+#include "tree/ScaledCanvas.h"
 #include "tree/TreeDrawer.h"
 
 namespace ramelo::render {

@@ -12,10 +12,10 @@ struct RenderJob;
 // What --grow and its companions ask for.
 struct GrowOptions {
     bool enabled = false;
-    int frameMs = 150;   // each frame but the last
-    int holdMs = 1500;   // the last frame, the whole tree
-    int tween = 0;       // frames between two levels
-    int quality = -1;    // WebP: lossless when negative, otherwise lossy at this quality
+    int frameMs = 150;  // each frame but the last
+    int holdMs = 1500;  // the last frame, the whole tree
+    int tween = 0;      // frames between two levels
+    int quality = -1;   // WebP: lossless when negative, otherwise lossy at this quality
 };
 
 // The limits of the options' values.

@@ -89,8 +89,8 @@ TEST_F(GrowCommandTest, EveryFormatGrowsFromTheTrunkToTheStillPicture) {
         if (c.out.endsWith(".png")) {
             for (int i = 1; i <= frames + 1; ++i) {
                 const QString name = QStringLiteral("g-%1.png").arg(i, 4, 10, QLatin1Char('0'));
-                if (QFile::exists(path(name))) f.images << QImage(path(name)).convertToFormat(
-                                                   QImage::Format_ARGB32);
+                if (QFile::exists(path(name)))
+                    f.images << QImage(path(name)).convertToFormat(QImage::Format_ARGB32);
             }
         } else {
             f = readAnimation(path(c.out));
@@ -130,7 +130,8 @@ TEST_F(GrowCommandTest, EveryFormatGrowsFromTheTrunkToTheStillPicture) {
         const QRgb background = c.extra.isEmpty() ? 0xFFFFFFFFu : 0u;
         EXPECT_GT(drawnPixels(f.images[0], background), 0);
         for (int i = 1; i < frames; ++i) {
-            EXPECT_GE(drawnPixels(f.images[i], background), drawnPixels(f.images[i - 1], background))
+            EXPECT_GE(drawnPixels(f.images[i], background),
+                      drawnPixels(f.images[i - 1], background))
                 << "frame " << i;
         }
         EXPECT_LT(drawnPixels(f.images[0], background) * 10, drawnPixels(last, background));
@@ -167,6 +168,20 @@ TEST_F(GrowCommandTest, BadCombinationsExitWithTwoAndWriteNothing) {
         EXPECT_FALSE(r.err.isEmpty()) << args.join(' ').toStdString();
     }
     EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+}
+
+TEST_F(GrowCommandTest, UnwritableTargetsExitWithOneAndLeaveNothing) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("taken.gif")));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("taken.webp")));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("taken-0001.png")));
+    const QStringList before = files();
+    for (const QString out : {"missing/x.gif", "missing/x.webp", "missing/x.png", "taken.gif",
+                              "taken.webp", "taken.png"}) {
+        const Outcome r = run(QStringList{"-o", out, "--grow"} + tree_);
+        EXPECT_EQ(r.exitCode, 1) << out.toStdString() << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+    EXPECT_EQ(files(), before);
 }
 
 TEST_F(GrowCommandTest, StopSignalLeavesNoHalfWrittenAnimation) {
@@ -233,8 +248,8 @@ TEST_F(GrowCommandTest, LargeAnimationHoldsFramesOneAtATime) {
         const long many =
             peakKiB(QStringList{"-o", out, "--grow", "--tween", "4"} + big, dir_.path(), &code);
         ASSERT_EQ(code, 0);
-        EXPECT_LT(many - eight, 3 * frameKiB) << many << " KiB for 36 frames, " << eight
-                                              << " KiB for 8";
+        EXPECT_LT(many - eight, 3 * frameKiB)
+            << many << " KiB for 36 frames, " << eight << " KiB for 8";
     }
     EXPECT_EQ(readAnimation(path("big.gif")).images.size(), 36);
     EXPECT_EQ(readAnimation(path("big.webp")).images.size(), 36);

@@ -26,7 +26,12 @@ TEST(GrowthTest, FrameCountIsTheTrunkThenEachLevelWithItsTweens) {
         int32_t levels;
         int tween;
         int frames;
-    } cases[] = {{7, 0, 8}, {7, 3, 29}, {1, 0, 2}, {1, 5, 7}, {0, 4, 1}, {-3, 2, 1},
+    } cases[] = {{7, 0, 8},
+                 {7, 3, 29},
+                 {1, 0, 2},
+                 {1, 5, 7},
+                 {0, 4, 1},
+                 {-3, 2, 1},
                  {INT32_MAX, 100, INT32_MAX}};
     for (const Case& c : cases) {
         EXPECT_EQ(Growth::frameCount(c.levels, c.tween), c.frames) << c.levels << " " << c.tween;
