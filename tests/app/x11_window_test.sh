@@ -5,103 +5,22 @@
 # screenshot, closes the window through the window manager and checks that the program ends
 # and wrote its settings file.
 # Usage: x11_window_test.sh PATH/TO/ramelo        Exit 77: skipped (no X server could start).
-set -uo pipefail
-
 exe=${1:?usage: x11_window_test.sh PATH/TO/ramelo}
 shot_out=${RAMELO_SCREENSHOT:-$PWD/x11_window_screenshot.png}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/app/x11_session.sh
+. "$here/x11_session.sh"
+command -v fc-match >/dev/null || fail "fc-match is missing (scripts/setup.sh installs it)"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-note() { echo "x11: $*"; }
-
-for tool in xdotool xwininfo xprop import convert compare openbox fc-match; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
-done
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIPPED: Xvfb is not installed, no X server can start" >&2
-  exit 77
-fi
-
-tmp=$(mktemp -d)
-xvfb_pid="" wm_pid="" app_pid=""
-cleanup() {
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-    fi
-  done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# --- X server on a free display, and the window manager ---
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$tmp/display" ]; then
-  echo "SKIPPED: Xvfb could not start: $(tail -3 "$tmp/xvfb.log")" >&2
-  exit 77
-fi
-export DISPLAY=":$(tr -d '[:space:]' <"$tmp/display")"
-note "X server on $DISPLAY"
-
-openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not come up"
-
-# --- the program, from a copy so that its settings file stays out of the build tree ---
-mkdir -p "$tmp/bin" "$tmp/home" "$tmp/run"
-chmod 700 "$tmp/run"
-cp "$exe" "$tmp/bin/ramelo"
-# In a sanitizer build: libxkbcommon-x11 calls strndup on a counted, unterminated string, which
-# strict_string_checks reports although strndup never reads past its bound.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
-(cd "$tmp" && HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_RUNTIME_DIR="$tmp/run" \
-   QT_QPA_PLATFORM=xcb exec "$tmp/bin/ramelo" >"$tmp/app.log" 2>&1) &
-app_pid=$!
-
-wid=""
-for _ in $(seq 200); do
-  wid=$(xdotool search --onlyvisible --name '^Ramelo for Windows$' 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  kill -0 "$app_pid" 2>/dev/null || { cat "$tmp/app.log" >&2; fail "ramelo ended before its window showed"; }
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window titled 'Ramelo for Windows'"
-
-# Outer geometry = client geometry widened by the frame extents the window manager set.
-geometry() {
-  local info ext
-  info=$(xwininfo -id "$wid") || return 1
-  ext=$(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
-  [ -n "$ext" ] || return 1
-  cx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-  cy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  cw=$(sed -n 's/^ *Width: *//p' <<<"$info")
-  ch=$(sed -n 's/^ *Height: *//p' <<<"$info")
-  IFS=, read -r fl fr ft fb <<<"$ext"
-  ox=$((cx - fl)) oy=$((cy - ft)) ow=$((cw + fl + fr)) oh=$((ch + ft + fb))
-}
-ok=""
-for _ in $(seq 100); do
-  if geometry && [ "$ox,$oy,$ow,$oh" = "5,5,800,600" ]; then ok=1; break; fi
-  sleep 0.1
-done
-geometry
+x11_start 1280x1024x24
+install_app "$exe"
+app_start
+wait_for 30 outer_is 5 5 800 600 || fail "outer geometry ${ow}x${oh} at $ox,$oy, expected 800x600 at 5,5"
 note "frame extents left $fl right $fr top $ft bottom $fb; client ${cw}x${ch} at $cx,$cy"
-[ -n "$ok" ] || fail "outer geometry ${ow}x${oh} at $ox,$oy, expected 800x600 at 5,5"
 note "outer geometry 800x600 at 5,5"
 
 sleep 0.5  # let the first paint reach the screen
-import -window root "$tmp/shot.png" || fail "screenshot failed"
+shot shot
 cp "$tmp/shot.png" "$shot_out" 2>/dev/null && note "screenshot: $shot_out"
 
 pixel() {  # prints "r g b" of the screenshot pixel at x y
@@ -156,22 +75,10 @@ note "label ink: $ink dark pixels; labels differ in $diff_all pixels, first char
 [ "$diff_all" -ge 20 ] || fail "Label1 and Label2 look alike: missing-glyph boxes?"
 [ "$diff_first" -le 2 ] || fail "the shared first character renders differently ($diff_first pixels)"
 
-# --- close through the window manager (openbox binds Alt+F4 to Close) ---
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1
-xdotool key --clearmodifiers alt+F4
-ended=""
-for _ in $(seq 150); do
-  if ! kill -0 "$app_pid" 2>/dev/null; then ended=1; break; fi
-  sleep 0.1
-done
-[ -n "$ended" ] || fail "ramelo still runs 15 s after the window manager closed its window"
-wait "$app_pid"
-rc=$?
-app_pid=""
-[ "$rc" -eq 0 ] || { cat "$tmp/app.log" >&2; fail "ramelo ended with status $rc"; }
+# --- close through the window manager ---
+app_close
 note "window closed through the window manager, program ended with status 0"
 
-ini="$tmp/bin/RAMELO1.ini"
 [ -f "$ini" ] || fail "no settings file beside the executable"
 grep -q '^Width=800' "$ini" && grep -q '^Left=5' "$ini" || fail "settings file lacks the placement: $(head -6 "$ini")"
 note "settings file written beside the executable with the placement 5,5 800x600"
