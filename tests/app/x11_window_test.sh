@@ -5,6 +5,7 @@
 # screenshot, closes the window through the window manager and checks that the program ends
 # and wrote its settings file.
 # Usage: x11_window_test.sh PATH/TO/ramelo        Exit 77: skipped (no X server could start).
+
 exe=${1:?usage: x11_window_test.sh PATH/TO/ramelo}
 shot_out=${RAMELO_SCREENSHOT:-$PWD/x11_window_screenshot.png}
 here=$(cd "$(dirname "$0")" && pwd)
