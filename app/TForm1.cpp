@@ -45,10 +45,10 @@ int roundInt(long double x) {
         std::clamp<int64_t>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-// MaxNB - 5 without overflow for any MaxNB a settings file can hold.
-int32_t threeWayLimit(int32_t maxNB) {
-    return static_cast<int32_t>(
-        std::max<int64_t>(int64_t{maxNB} - 5, std::numeric_limits<int32_t>::min()));
+// The grow limit: MaxNB, or MaxNB - 5 for three-way division, never below 0 (a negative limit
+// would set a negative number of levels, which the file would then keep).
+int32_t growLimit(int32_t maxNB, int32_t nd) {
+    return static_cast<int32_t>(std::max<int64_t>(int64_t{maxNB} - (nd == 3 ? 5 : 0), 0));
 }
 
 // A box that shows a value; only the program writes it. Read-only, so that neither the context
@@ -692,7 +692,7 @@ void TForm1::RadioButtonNormChange() {
 void TForm1::RadioButton3DivChange() {
     if (RadioButton3Div->IsChecked()) {
         P.ND = 3;
-        const int32_t limit = threeWayLimit(P.MaxNB);
+        const int32_t limit = growLimit(P.MaxNB, 3);
         if (P.NB > limit) {
             P.NB = limit;
             EditNB->setText(QString::number(P.NB));
@@ -702,7 +702,7 @@ void TForm1::RadioButton3DivChange() {
 }
 
 void TForm1::CornerButtonDrawClick() {
-    const int32_t limit = P.ND == 3 ? threeWayLimit(P.MaxNB) : P.MaxNB;
+    const int32_t limit = growLimit(P.MaxNB, P.ND);
     P.NB = P.NB < limit ? P.NB + 1 : limit;
     EditNB->setText(QString::number(P.NB));
     Ramelo1();

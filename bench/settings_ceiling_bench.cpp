@@ -3,6 +3,7 @@
 // the picture of a maximised 1920x1080 window (1916x882 pixels), with everything that adds work
 // switched on: leaves at every tip, both variations, winding branches, no culling margin. The
 // levels just above the ceiling show what it holds off (each level doubles or triples the work).
+// The same trees with larger leaves show what the ceiling of LeafSize holds off.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -30,8 +31,10 @@ TreeParams worstTree(int32_t nd, int32_t nb, bool winding) {
     return p;
 }
 
-void BM_CeilingPass(benchmark::State& state, int32_t nd, int32_t nb, bool winding) {
-    const TreeParams p = worstTree(nd, nb, winding);
+void BM_CeilingPass(benchmark::State& state, int32_t nd, int32_t nb, bool winding,
+                    int32_t leafSize) {
+    TreeParams p = worstTree(nd, nb, winding);
+    p.LeafSize = leafSize;
     const PassFrame frame = PassFrame::forPicture(1916, 882);
     PainterCanvas canvas;
     for (auto _ : state) {
@@ -60,7 +63,21 @@ void registerAll() {
         for (bool winding : {false, true}) {
             const std::string name = std::string("BM_CeilingPass/") + c.name + "/NB" +
                                      std::to_string(c.nb) + (winding ? "/winding" : "/straight");
-            benchmark::RegisterBenchmark(name.c_str(), BM_CeilingPass, c.nd, c.nb, winding)
+            benchmark::RegisterBenchmark(name.c_str(), BM_CeilingPass, c.nd, c.nb, winding,
+                                         TreeParams{}.LeafSize)
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
+                ->Iterations(3);
+        }
+    }
+    // The leaf size: every tip of the deepest trees gets a leaf of this radius, so the work
+    // grows with its square. kMaxLeafSize and the sizes around it.
+    for (const Case& c : {cases[0], cases[2]}) {
+        for (int32_t size : {kMaxLeafSize / 4, kMaxLeafSize / 2, kMaxLeafSize, 2 * kMaxLeafSize,
+                             4 * kMaxLeafSize}) {
+            const std::string name = std::string("BM_LeafSize/") + c.name + "/NB" +
+                                     std::to_string(c.nb) + "/size" + std::to_string(size);
+            benchmark::RegisterBenchmark(name.c_str(), BM_CeilingPass, c.nd, c.nb, true, size)
                 ->Unit(benchmark::kMillisecond)
                 ->MeasureProcessCPUTime()
                 ->Iterations(3);

@@ -205,7 +205,8 @@ int32_t branchLevelCeiling(int32_t nd) {
 
 void applyBranchCeiling(TreeParams& params) {
     params.NB = std::min(params.NB, branchLevelCeiling(params.ND));
-    params.MaxNB = std::min(params.MaxNB, kMaxBranchLevels);
+    params.MaxNB = std::clamp(params.MaxNB, 0, kMaxBranchLevels);
+    params.LeafSize = std::clamp(params.LeafSize, -kMaxLeafSize, kMaxLeafSize);
 }
 
 }  // namespace ramelo

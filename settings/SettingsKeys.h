@@ -72,7 +72,11 @@ bool setParamFromText(TreeParams& params, const ParamKey& key, QStringView text,
 constexpr int32_t kMaxBranchLevels = 14;
 constexpr int32_t kMaxBranchLevelsThreeWay = 9;
 int32_t branchLevelCeiling(int32_t nd);
-// Brings NB within the ceiling of its ND, and MaxNB within kMaxBranchLevels.
+// The largest leaf radius (either sign): every tip of the deepest tree gets a leaf, so the
+// work grows with its square.
+constexpr int32_t kMaxLeafSize = 20;
+// Brings NB within the ceiling of its ND, MaxNB within 0 .. kMaxBranchLevels (a negative
+// growth limit acts as 0), and LeafSize within -kMaxLeafSize .. kMaxLeafSize.
 void applyBranchCeiling(TreeParams& params);
 
 // The keys of section "Window".

@@ -144,11 +144,12 @@ TEST_F(SettingsTest, ApplicationSettingsAreReadButNeverWritten) {
                            QStringLiteral("[Ramelo]"), QStringLiteral("[Option]")}));
 }
 
-TEST_F(SettingsTest, LevelCountsAreHeldUnderTheirCeiling) {
+TEST_F(SettingsTest, LevelCountsAndLeafSizeAreHeldUnderTheirCeilings) {
     struct Case {
         const char* file;
         int32_t nb;
         int32_t maxNb;
+        int32_t leafSize = 3;
     };
     const Case cases[] = {
         {"[Ramelo]\nNumOfBranch=100000\n", 14, 12},
@@ -161,7 +162,12 @@ TEST_F(SettingsTest, LevelCountsAreHeldUnderTheirCeiling) {
         {"[Ramelo]\nNumOfBranch=-3\n", -3, 12},
         {"[Application]\nMaxNumOfBranch=$7FFFFFFF\n", 5, 14},
         {"[Application]\nMaxNumOfBranch=14\n", 5, 14},
-        {"[Application]\nMaxNumOfBranch=-1\n", 5, -1},
+        {"[Application]\nMaxNumOfBranch=-1\n", 5, 0},  // a negative growth limit acts as 0
+        {"[Application]\nMaxNumOfBranch=$80000000\n", 5, 0},
+        {"[Application]\nLeafSize=$7FFFFFFF\n", 5, 12, kMaxLeafSize},
+        {"[Application]\nLeafSize=20\n", 5, 12, 20},
+        {"[Application]\nLeafSize=-2147483648\n", 5, 12, -kMaxLeafSize},
+        {"[Application]\nLeafSize=-4\n", 5, 12, -4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -171,6 +177,7 @@ TEST_F(SettingsTest, LevelCountsAreHeldUnderTheirCeiling) {
         startupLoad(path_, placement, params);
         EXPECT_EQ(params.NB, c.nb);
         EXPECT_EQ(params.MaxNB, c.maxNb);
+        EXPECT_EQ(params.LeafSize, c.leafSize);
     }
 
     put("[Memory3]\nNumOfBranch=40\nNumberOfDivision=3\n[Memory4]\nNumOfBranch=40\n");
