@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QLocale>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <vector>
 
 #include "app/TForm1.h"
+#include "dialogs/Option1.h"
+#include "dialogs/SaveData.h"
 #include "dialogs/UiSeam.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
+#include "tests/dialogs/DialogTestSupport.h"
 
 namespace ramelo {
 namespace {
@@ -87,6 +94,82 @@ TEST_F(WindowSettings, AHostileFileStillOpensTheWindowWithinTheCeiling) {
     }
     EXPECT_TRUE(ui_.shown.empty());
     EXPECT_TRUE(contents().contains("\nNumOfBranch=9\n"));
+}
+
+// A settings file from a Japanese Windows system: code page 932, CRLF, all ten names written
+// once. The window and the favourites dialog read the names right, and a session that stores a
+// slot again under its name leaves the file byte for byte; a new name goes in in code page 932.
+TEST(WindowSettingsCodePage, AJapaneseWindowsFileKeepsItsNamesThroughASession) {
+    QLocale::setDefault(QLocale::c());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("RAMELO1.ini"));
+    QString text = QStringLiteral(
+        "[Window]\r\nLeft=5\r\nTop=5\r\nWidth=800\r\nHeight=600\r\n"
+        "[Ramelo]\r\nTreeWidth=20\r\nTreeLength=135\r\nBranchLength=75\r\nBranchWidth=36\r\n"
+        "GRate=0.87\r\nCenterBranchLength=100\r\nNumOfBranch=5\r\n"
+        "[Option]\r\nLeaf=0\r\nTypeOfLeaf=1\r\nBranchLengthVar=1\r\nBranchWidthVar=1\r\n"
+        "RandomTree=0\r\nNumberOfDivision=2\r\nBranchDirection=0\r\nWindingBranch=0\r\n"
+        "[Memory1]\r\nTreeWidth=20\r\nTreeLength=135\r\nBranchLength=75\r\nBranchWidth=36\r\n"
+        "GRate=0.87\r\nCenterBranchLength=100\r\nLeaf=0\r\nTypeOfLeaf=1\r\nBranchLengthVar=1\r\n"
+        "BranchWidthVar=1\r\nRandomTree=0\r\nWindingBranch=0\r\nNumberOfDivision=2\r\n"
+        "BranchDirection=0\r\nNumOfBranch=5\r\nMemo=桜の木\r\n"
+        "[Memory2]\r\nMemo=表示\r\n");
+    for (int n = 3; n <= 10; ++n) text += QStringLiteral("[Memory%1]\r\nMemo=\r\n").arg(n);
+    auto cp932 = [](const QString& t) {
+        QStringEncoder encoder("Shift_JIS");
+        return QByteArray(encoder(t));
+    };
+    const QByteArray before = cp932(text);
+    auto contents = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+
+    test::ScriptedUi ui;
+    ScopedUiSeam scoped(ui);
+    // Opens the favourites dialog from the window's button, runs `body`, closes it.
+    auto session = [&](const std::function<void(TOptionFrm&)>& body) {
+        TForm1 window(path);
+        window.show();
+        ui.steps.push_back([&](QDialog& d) {
+            auto& form = dynamic_cast<TOptionFrm&>(d);
+            body(form);
+            test::click(form, QStringLiteral("CornerButtonClose"));
+        });
+        window.CornerButtonOption->click();
+        EXPECT_TRUE(ui.steps.empty());
+        EXPECT_TRUE(window.close());
+    };
+    auto storeAs = [&](TOptionFrm& form, int n, const QString& name) {
+        ui.steps.push_back([name](QDialog& d) {
+            auto& saveName = dynamic_cast<TSaveDataFrm&>(d);
+            if (!name.isNull()) saveName.SaveTreeNameEdit->setText(name);
+            test::click(saveName, QStringLiteral("SaveDataButton"));
+        });
+        form.ButtonW[size_t(n - 1)]->click();
+    };
+
+    session([&](TOptionFrm& form) {
+        EXPECT_EQ(form.Edit[0]->text(), QStringLiteral("桜の木"));
+        EXPECT_EQ(form.Edit[1]->text(), QStringLiteral("表示"));
+        storeAs(form, 1, QString());  // stored again under the name it proposes
+    });
+    EXPECT_TRUE(ui.errors.isEmpty());
+    EXPECT_EQ(contents(), before);
+
+    session([&](TOptionFrm& form) { storeAs(form, 3, QStringLiteral("秋の楓")); });
+    const QByteArray after = contents();
+    EXPECT_EQ(IniDocument::fromBytes(after).encodingName(), QByteArray("Shift_JIS"));
+    EXPECT_TRUE(after.startsWith(before.left(before.indexOf(cp932(QStringLiteral("[Memory3]"))))));
+    EXPECT_TRUE(after.contains(cp932(QStringLiteral("[Memory3]\r\nMemo=秋の楓\r\nTreeWidth=20\r\n"))));
+    EXPECT_TRUE(after.endsWith(cp932(QStringLiteral("[Memory10]\r\nMemo=\r\n"))));
+    EXPECT_EQ(loadSlotNames(path)[2], QStringLiteral("秋の楓"));
+    QLocale::setDefault(QLocale::system());
 }
 
 }  // namespace
