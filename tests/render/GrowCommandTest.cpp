@@ -142,6 +142,30 @@ TEST_F(GrowCommandTest, EveryFormatGrowsFromTheTrunkToTheStillPicture) {
     EXPECT_EQ(files().size(), frames + 3 + 4);  // the frames, gif, two webp, four stills
 }
 
+TEST_F(GrowCommandTest, QualityMakesALossyWebpCloseToTheStillPicture) {
+    ASSERT_EQ(run(QStringList{"-o", "still.png"} + tree_).exitCode, 0);
+    ASSERT_EQ(run(QStringList{"-o", "exact.webp", "--grow"} + tree_).exitCode, 0);
+    const Outcome r = run(QStringList{"-o", "lossy.webp", "--grow", "--quality", "80"} + tree_);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const Frames f = readAnimation(path("lossy.webp"));
+    ASSERT_EQ(f.images.size(), 1 + kLevels);
+    const QImage still = QImage(path("still.png")).convertToFormat(QImage::Format_ARGB32);
+    const QImage& last = f.images.back();
+    ASSERT_EQ(last.size(), still.size());
+    double sum = 0;
+    for (int y = 0; y < last.height(); ++y) {
+        for (int x = 0; x < last.width(); ++x) {
+            const QRgb a = last.pixel(x, y), b = still.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                   std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    const double mean = sum / (3.0 * last.width() * last.height());
+    EXPECT_GT(mean, 0.0);  // lossy indeed
+    EXPECT_LT(mean, 8.0);  // 4 measured; the bare tree of the frame before differs by about 20
+    EXPECT_LT(bytes("lossy.webp").size(), bytes("exact.webp").size());
+}
+
 TEST_F(GrowCommandTest, BadCombinationsExitWithTwoAndWriteNothing) {
     const QList<QStringList> cases = {
         {"-o", "x.jpg", "--grow"},
