@@ -8,7 +8,7 @@ CMAKE_GEN  := -G Ninja
 # ccache, where the machine has it, shares compiled objects between build folders and checkouts.
 CMAKE_GEN  += $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all setup build run test test-asan asan bench fuzz format clean
+.PHONY: all setup build run test test-asan asan bench fuzz install package format clean
 
 all: build
 
@@ -38,22 +38,48 @@ test-asan: asan
 bench: build
 	./$(BUILD)/bench/ramelo_bench
 
-# Fuzzes the settings file's reader, editor and value parsers with libFuzzer (clang) for
-# FUZZ_SECONDS; new inputs collect in $(FUZZ_BUILD)/settings-corpus, crashes in $(FUZZ_BUILD).
+# Fuzzes with libFuzzer (clang), each target for FUZZ_SECONDS: settings_fuzz, the settings
+# file's reader, editor and value parsers; params_fuzz, a drawing pass over every parameter and
+# small picture sizes, where a pass over a second counts as a finding. New inputs collect in
+# $(FUZZ_BUILD)/settings-corpus and params-corpus, findings in $(FUZZ_BUILD).
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 600
+FUZZ_TARGETS ?= settings_fuzz params_fuzz
 fuzz: setup
 	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-Wno-unknown-warning-option \
 	  -DRAMELO_FUZZ=ON -DRAMELO_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target settings_fuzz
-	mkdir -p $(FUZZ_BUILD)/settings-corpus
-	./$(FUZZ_BUILD)/tests/settings/settings_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	mkdir -p $(FUZZ_BUILD)/settings-corpus $(FUZZ_BUILD)/params-corpus
+	$(if $(filter settings_fuzz,$(FUZZ_TARGETS)), \
+	  ./$(FUZZ_BUILD)/tests/settings/settings_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	  -dict=tests/settings/fuzz.dict -artifact_prefix=$(FUZZ_BUILD)/ \
-	  $(FUZZ_BUILD)/settings-corpus tests/settings/fuzz_corpus
+	  $(FUZZ_BUILD)/settings-corpus tests/settings/fuzz_corpus)
+	$(if $(filter params_fuzz,$(FUZZ_TARGETS)), \
+	  ./$(FUZZ_BUILD)/tests/tree/params_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=1 \
+	  -max_len=256 -artifact_prefix=$(FUZZ_BUILD)/params- \
+	  $(FUZZ_BUILD)/params-corpus tests/tree/params_fuzz_corpus)
+
+# Installs both programs, the desktop entry, the icons, the AppStream metadata and the manual
+# pages under PREFIX (DESTDIR, when given, is put before it: a staged installation).
+PREFIX ?= /usr/local
+install: setup
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+# The Debian package, from a Release build of its own (no tests, no benchmarks) for the prefix
+# /usr: $(PACKAGE_BUILD)/ramelo_VERSION_ARCH.deb.
+PACKAGE_BUILD ?= build-package
+package: setup
+	cmake -S . -B $(PACKAGE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DRAMELO_PACKAGING=ON -DRAMELO_TESTS=OFF -DRAMELO_BENCH=OFF
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	@ls -l $(PACKAGE_BUILD)/*.deb
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)

@@ -129,8 +129,7 @@ void TForm1::buildComponents() {
     QFont f = font();
     f.setPixelSize(12);
     setFont(f);
-    const QPixmap emblem = emblemPixmap();
-    setWindowIcon(emblem);
+    setWindowIcon(emblemIcon());
 
     Image1 = new ImageView(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -200,7 +199,7 @@ void TForm1::buildComponents() {
     Image2 = new ImageView(Panel2);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(8, 8, 33, 33);
-    Image2->setOwnImage(emblem.toImage());
+    Image2->setOwnImage(emblemImage(32));
     EditNB = valueBox(Panel2, "EditNB", QStringLiteral("0"), 502, 17, 33);
     CornerButtonDraw = place(new CornerButton(QStringLiteral(u"枝を増やす"), kCornerRadius, Panel2),
                              "CornerButtonDraw", 542, 5, 113, 24);

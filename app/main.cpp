@@ -7,6 +7,8 @@ int main(int argc, char** argv) {
     // The program takes no arguments: only the program name reaches Qt.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
+    // Ties the window to the installed desktop entry (its name and icon in the shell).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.ramelo.Ramelo"));
     ramelo::TForm1 window;  // sets Form1, then runs FormCreate
     window.show();
     return app.exec();

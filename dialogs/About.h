@@ -1,6 +1,8 @@
 #pragma once
 // The program's emblem and about box, shared by the main window and the favourites dialog.
 
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QString>
@@ -18,8 +20,11 @@ QString aboutText();
 // Shows the about box (an information box with the about text and an OK button) and waits.
 void showAboutBox(QWidget* parent);
 
-// The program's emblem: a small tree on a transparent 32 x 32 picture.
+// The program's emblem, a small tree on a transparent square, drawn from the same SVG as the
+// installed icons: `side` pixels a side, 32 x 32 for the panel, every icon size for the window.
+QImage emblemImage(int side);
 QPixmap emblemPixmap();
+QIcon emblemIcon();
 
 // An image control that shows the emblem and reports a click on it.
 class EmblemImage : public QLabel {

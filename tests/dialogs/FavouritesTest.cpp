@@ -409,6 +409,24 @@ TEST_F(FavouritesTest, TheEmblemOpensTheAboutBox) {
     });
 }
 
+// The emblem comes from the SVG that the installed icons are made from, at any size.
+TEST(Emblem, DrawnFromTheIconSvgAtEverySize) {
+    for (int side : {32, 256}) {
+        const QImage image = emblemImage(side).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(side, side));
+        const auto at = [&](double x, double y) {  // in the emblem's 32-unit square
+            return QColor::fromRgba(image.pixel(int(x * side / 32), int(y * side / 32)));
+        };
+        EXPECT_EQ(at(0.5, 31.5).alpha(), 0) << side;             // a corner: transparent
+        EXPECT_EQ(at(16, 8).rgb(), QColor(0x44BB44).rgb()) << side;  // the crown
+        EXPECT_EQ(at(5, 13).rgb(), QColor(0x229933).rgb()) << side;
+        EXPECT_EQ(at(16, 27).rgb(), QColor(0x54300E).rgb()) << side;  // the trunk
+    }
+    EXPECT_EQ(emblemPixmap().size(), QSize(32, 32));
+    const QList<QSize> sizes = emblemIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)));
+}
+
 // The real modal loop: the main window still repaints while the dialog is open, and the Close
 // button ends the loop with the names written.
 TEST(FavouritesModal, TheMainWindowRepaintsBehindTheOpenDialog) {
