@@ -9,6 +9,7 @@
 #include "dialogs/About.h"
 #include "dialogs/CornerButton.h"
 #include "dialogs/DialogFrame.h"
+#include "dialogs/ExportErrors.h"
 #include "dialogs/MainWindowLink.h"
 #include "export/PictureFile.h"
 #include "export/SvgWriter.h"
@@ -202,10 +203,12 @@ void TOptionFrm::CornerButtonSaveBmpClick() {
     if (!SaveDialog1.Execute(this)) {
         return;
     }
-    if (isSvgPath(SaveDialog1.FileName)) {
-        saveSvg(Form1_.lastDrawing(), SaveDialog1.FileName, Form1_.lastDrawingStyle());
-    } else {
-        savePicture(Form1_.picture(), SaveDialog1.FileName);
+    const QString& path = SaveDialog1.FileName;
+    const SaveResult failure =
+        isSvgPath(path) ? saveSvg(Form1_.lastDrawing(), path, Form1_.lastDrawingStyle())
+                        : savePicture(Form1_.picture(), path);
+    if (failure) {
+        ui().error(this, exportErrorText(*failure));
     }
 }
 

@@ -1,8 +1,5 @@
 #include "export/AnimationFile.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include "export/GifAnimation.h"
 #include "export/PictureFile.h"
@@ -12,57 +9,48 @@ namespace ramelo {
 
 namespace {
 
-[[noreturn]] void fail(const QString& text) {
-    throw PictureSaveError(text.toStdString());
-}
-
-QString fullPath(const QString& path) {
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+[[noreturn]] void fail(SaveFailure::Kind kind, const QString& path, const QString& cause = {}) {
+    throw PictureSaveError(SaveFailure{kind, path, cause});
 }
 
 [[noreturn]] void failEncoding(const QString& path) {
-    fail(QStringLiteral("the encoder failed to write \"%1\"").arg(fullPath(path)));
+    fail(SaveFailure::Kind::EncodeFailed, path);
 }
 
 // The file of a GIF or WebP animation: a temporary file that takes the target's place only when
-// committed.
+// committed, every write checked.
 class AnimationFile {
   public:
     explicit AnimationFile(const QString& path) : file_(path) {
-        if (!file_.open(QIODevice::WriteOnly)) {
-            fail(QStringLiteral("cannot create \"%1\": %2")
-                     .arg(fullPath(path), file_.errorString()));
-        }
+        if (SaveResult failure = file_.open()) throw PictureSaveError(*failure);
     }
-    ~AnimationFile() {
-        if (file_.isOpen()) file_.cancelWriting();  // the temporary file goes
-    }
-    QIODevice& device() { return file_; }
+    QIODevice& device() { return file_.device(); }
     void commit() {
-        if (!file_.commit()) {
-            fail(QStringLiteral("cannot write \"%1\": %2")
-                     .arg(fullPath(file_.fileName()), file_.errorString()));
-        }
+        if (SaveResult failure = file_.commit()) throw PictureSaveError(*failure);
+    }
+    // An encoder that failed because a write failed reports the write's cause.
+    [[noreturn]] void failEncoding() {
+        if (file_.writeFailed()) commit();
+        ramelo::failEncoding(file_.path());
     }
 
   private:
-    QSaveFile file_;
+    ReplacingFile file_;  // the destructor removes the temporary file unless committed
 };
 
 class GifAnimationFile final : public AnimationWriter {
   public:
     GifAnimationFile(const QString& path, const QImage& lastFrame)
-        : path_(path), file_(path), gif_(file_.device(), lastFrame) {}
+        : file_(path), gif_(file_.device(), lastFrame) {}
     void addFrame(const QImage& frame, int durationMs) override {
-        if (!gif_.addFrame(frame, durationMs)) failEncoding(path_);
+        if (!gif_.addFrame(frame, durationMs)) file_.failEncoding();
     }
     void finish() override {
-        if (!gif_.finish()) failEncoding(path_);
+        if (!gif_.finish()) file_.failEncoding();
         file_.commit();
     }
 
   private:
-    QString path_;
     AnimationFile file_;
     GifAnimation gif_;
 };
@@ -70,18 +58,17 @@ class GifAnimationFile final : public AnimationWriter {
 class WebpAnimationFile final : public AnimationWriter {
   public:
     WebpAnimationFile(const QString& path, const QImage& lastFrame, int quality)
-        : path_(path), file_(path), webp_(lastFrame.width(), lastFrame.height(), quality) {}
+        : file_(path), webp_(lastFrame.width(), lastFrame.height(), quality) {}
     void addFrame(const QImage& frame, int durationMs) override {
-        if (!webp_.addFrame(frame, durationMs)) failEncoding(path_);
+        if (!webp_.addFrame(frame, durationMs)) file_.failEncoding();
     }
     void finish() override {
         // The encoder keeps the encoded frames and writes the whole file at the end.
-        if (!webp_.finish(file_.device())) failEncoding(path_);
+        if (!webp_.finish(file_.device())) file_.failEncoding();
         file_.commit();
     }
 
   private:
-    QString path_;
     AnimationFile file_;
     WebpAnimation webp_;
 };
@@ -90,7 +77,11 @@ class PngFrameFiles final : public AnimationWriter {
   public:
     explicit PngFrameFiles(std::function<QString(int)> framePath)
         : framePath_(std::move(framePath)) {}
-    void addFrame(const QImage& frame, int) override { savePicture(frame, framePath_(++index_)); }
+    void addFrame(const QImage& frame, int) override {
+        if (SaveResult failure = savePicture(frame, framePath_(++index_))) {
+            throw PictureSaveError(*failure);
+        }
+    }
     void finish() override {}
 
   private:
@@ -121,10 +112,8 @@ std::unique_ptr<AnimationWriter> openAnimation(const QString& path, AnimationFor
             return std::make_unique<GifAnimationFile>(path, lastFrame);
         case AnimationFormat::Webp:
             if (lastFrame.width() > kMaxWebpSide || lastFrame.height() > kMaxWebpSide) {
-                fail(QStringLiteral("a %1x%2 picture is too large for an animated WebP (at most "
-                                    "%3 pixels a side)")
-                         .arg(lastFrame.width())
-                         .arg(lastFrame.height())
+                fail(SaveFailure::Kind::TooLarge, path,
+                     QStringLiteral("an animated WebP holds at most %1 pixels a side")
                          .arg(kMaxWebpSide));
             }
             return std::make_unique<WebpAnimationFile>(path, lastFrame, options.quality);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "export/ReplacingFile.h"
+
 namespace ramelo {
 
 enum class AnimationFormat { Gif, Webp, PngFrames };

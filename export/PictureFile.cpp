@@ -1,28 +1,15 @@
 #include "export/PictureFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <limits>
+#include <new>
 
 #include "export/GifWriter.h"
 
 namespace ramelo {
 
 namespace {
-
-QString failedText(const QString& path) {
-    return QStringLiteral("ビットマップの保存に失敗しました (%1)。").arg(path);
-}
-
-QString cannotCreateText(const QString& path, const QString& cause) {
-    const QString full = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    return QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(full, cause);
-}
-
-[[noreturn]] void fail(const QString& text) {
-    throw PictureSaveError(text.toStdString());
-}
 
 const char* qtFormatName(PictureFormat format) {
     switch (format) {
@@ -60,6 +47,37 @@ std::optional<PictureFormat> pictureFormatFor(const QString& path) {
     return std::nullopt;
 }
 
+QString pictureFormatName(PictureFormat format) {
+    switch (format) {
+        case PictureFormat::Jpeg:
+            return QStringLiteral("JPEG");
+        case PictureFormat::Tiff:
+            return QStringLiteral("TIFF");
+        case PictureFormat::Gif:
+            return QStringLiteral("GIF");
+        case PictureFormat::Png:
+            return QStringLiteral("PNG");
+        case PictureFormat::Bmp:
+            return QStringLiteral("BMP");
+        case PictureFormat::Webp:
+            return QStringLiteral("WebP");
+    }
+    return {};
+}
+
+int maxPictureSide(PictureFormat format) {
+    switch (format) {
+        case PictureFormat::Webp:
+            return 16383;
+        case PictureFormat::Jpeg:
+            return 65500;
+        case PictureFormat::Gif:
+            return 65535;
+        default:
+            return std::numeric_limits<int>::max();
+    }
+}
+
 bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device) {
     if (image.isNull()) {
         return false;
@@ -68,29 +86,42 @@ bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device)
         return writeGif(image, device);
     }
     QImageWriter writer(&device, qtFormatName(format));
-    return writer.write(image);
+    if (format != PictureFormat::Bmp) {
+        return writer.write(image);
+    }
+    // Qt's BMP writer converts other formats itself and, when that copy cannot be allocated,
+    // writes an empty picture and reports success; convert here, where a failure shows.
+    const QImage::Format wanted =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const QImage converted = image.format() == wanted ? image : image.convertToFormat(wanted);
+    if (converted.isNull()) {
+        throw std::bad_alloc();
+    }
+    return writer.write(converted);
 }
 
-void savePicture(const QImage& image, const QString& path) {
-    savePicture(image, path, encodePicture);
+SaveResult savePicture(const QImage& image, const QString& path) {
+    return savePicture(image, path, encodePicture);
 }
 
-void savePicture(const QImage& image, const QString& path, const PictureEncoder& encoder) {
+SaveResult savePicture(const QImage& image, const QString& path, const PictureEncoder& encoder,
+                       const DeviceFilter& filter) {
     const std::optional<PictureFormat> format = pictureFormatFor(path);
     if (!format) {
-        fail(failedText(path));
+        return SaveFailure{SaveFailure::Kind::UnknownFormat, path, {}};
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(cannotCreateText(path, file.errorString()));
+    if (image.isNull()) {
+        return SaveFailure{SaveFailure::Kind::EncodeFailed, path, {}};
     }
-    if (!encoder(image, *format, file)) {
-        file.cancelWriting();  // the destructor removes the temporary file
-        fail(failedText(path));
+    const int maxSide = maxPictureSide(*format);
+    if (image.width() > maxSide || image.height() > maxSide) {
+        return SaveFailure{SaveFailure::Kind::TooLarge, path,
+                           QStringLiteral("%1 holds at most %2 pixels a side")
+                               .arg(pictureFormatName(*format))
+                               .arg(maxSide)};
     }
-    if (!file.commit()) {
-        fail(cannotCreateText(path, file.errorString()));
-    }
+    return writeReplacing(
+        path, [&](QIODevice& device) { return encoder(image, *format, device); }, filter);
 }
 
 }  // namespace ramelo

@@ -5,17 +5,12 @@
 #include <QString>
 #include <functional>
 #include <optional>
-#include <stdexcept>
+
+#include "export/ReplacingFile.h"
 
 class QIODevice;
 
 namespace ramelo {
-
-// A picture that could not be saved; the message is the text the user sees.
-class PictureSaveError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 enum class PictureFormat { Jpeg, Tiff, Gif, Png, Bmp, Webp };
 
@@ -24,22 +19,29 @@ enum class PictureFormat { Jpeg, Tiff, Gif, Png, Bmp, Webp };
 // extension, or for a name without one.
 std::optional<PictureFormat> pictureFormatFor(const QString& path);
 
+// The format's name as the user knows it: "JPEG", "TIFF", "GIF", "PNG", "BMP", "WebP".
+QString pictureFormatName(PictureFormat format);
+
+// The largest width and height the format holds: WebP 16383, JPEG 65500 (libjpeg's limit),
+// GIF 65535; the others are bounded only by memory.
+int maxPictureSide(PictureFormat format);
+
 // Writes `image` to `device` in `format` with the encoder's defaults; false when the encoder
-// fails. GIF goes through giflib (GifWriter.h), the rest through Qt's image writers.
+// fails, std::bad_alloc when a copy it needs cannot be allocated. GIF goes through giflib (GifWriter.h), the rest through Qt's image writers.
 bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device);
 
 // An encoder as savePicture calls it.
 using PictureEncoder = std::function<bool(const QImage&, PictureFormat, QIODevice&)>;
 
 // Saves `image` to `path` in the format of its extension, replacing an existing file without a
-// question. The picture is written to a temporary file in the same folder, which replaces the
-// target only once the encoder has succeeded: a failed save leaves neither a half-written file
-// nor a damaged old one. Throws PictureSaveError:
-//  - "ビットマップの保存に失敗しました (<path>)。" for an extension no encoder takes (nothing is
-//    created) or an encoder that fails;
-//  - "ファイル "<full path>" を作成できません。<cause>" when the file cannot be created.
-void savePicture(const QImage& image, const QString& path);
-// The same with another encoder in place of encodePicture.
-void savePicture(const QImage& image, const QString& path, const PictureEncoder& encoder);
+// question (ReplacingFile.h: whole or not at all, a read-only file never replaced). Nothing when
+// saved, otherwise the failure: UnknownFormat (nothing is created), TooLarge, OutOfMemory,
+// EncodeFailed (also for an empty picture), CannotCreate or WriteFailed.
+[[nodiscard]] SaveResult savePicture(const QImage& image, const QString& path);
+// The same with another encoder in place of encodePicture, and the encoder's output passed
+// through `filter` on its way to the file.
+[[nodiscard]] SaveResult savePicture(const QImage& image, const QString& path,
+                                     const PictureEncoder& encoder,
+                                     const DeviceFilter& filter = {});
 
 }  // namespace ramelo

@@ -1,14 +1,11 @@
 #include "export/SvgWriter.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "export/PictureFile.h"
 
 namespace ramelo {
 
@@ -109,15 +106,6 @@ void writeEllipse(QXmlStreamWriter& xml, const DrawOp& op, const Pen& pen) {
     }
 }
 
-QString failedText(const QString& path) {
-    return QStringLiteral("ビットマップの保存に失敗しました (%1)。").arg(path);
-}
-
-QString cannotCreateText(const QString& path, const QString& cause) {
-    const QString full = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    return QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(full, cause);
-}
-
 }  // namespace
 
 bool isSvgPath(const QString& path) {
@@ -204,20 +192,15 @@ QByteArray svgDocument(const std::vector<DrawOp>& ops, const SvgStyle& style) {
     return out;
 }
 
-void saveSvg(const std::vector<DrawOp>& ops, const QString& path, const SvgStyle& style) {
+SaveResult saveSvg(const std::vector<DrawOp>& ops, const QString& path, const SvgStyle& style,
+                   const DeviceFilter& filter) {
     const QByteArray document = svgDocument(ops, style);
     if (document.isEmpty()) {
-        throw PictureSaveError(failedText(path).toStdString());
+        return SaveFailure{SaveFailure::Kind::EncodeFailed, path, {}};
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw PictureSaveError(cannotCreateText(path, file.errorString()).toStdString());
-    }
-    if (file.write(document) != document.size() || !file.commit()) {
-        const QString cause = file.errorString();
-        file.cancelWriting();
-        throw PictureSaveError(cannotCreateText(path, cause).toStdString());
-    }
+    return writeReplacing(
+        path, [&](QIODevice& device) { return device.write(document) == document.size(); },
+        filter);
 }
 
 }  // namespace ramelo

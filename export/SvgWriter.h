@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "export/ReplacingFile.h"
 #include "tree/DisplayList.h"
 
 namespace ramelo {
@@ -42,11 +43,10 @@ bool isSvgPath(const QString& path);
 // Reset with a positive size, i.e. no picture.
 QByteArray svgDocument(const std::vector<DrawOp>& ops, const SvgStyle& style = {});
 
-// Writes svgDocument(ops, style) to `path` through a temporary file in the same folder that
-// replaces the target only when complete; a failed save leaves neither a half-written file nor
-// a damaged old one. Throws PictureSaveError with the texts of the picture export:
-//  - "ビットマップの保存に失敗しました (<path>)。" when there is no picture to write;
-//  - "ファイル "<full path>" を作成できません。<cause>" when the file cannot be written.
-void saveSvg(const std::vector<DrawOp>& ops, const QString& path, const SvgStyle& style = {});
+// Writes svgDocument(ops, style) to `path`, whole or not at all (ReplacingFile.h). Nothing when
+// saved, otherwise the failure: EncodeFailed when there is no picture to write, CannotCreate
+// or WriteFailed.
+[[nodiscard]] SaveResult saveSvg(const std::vector<DrawOp>& ops, const QString& path,
+                                 const SvgStyle& style = {}, const DeviceFilter& filter = {});
 
 }  // namespace ramelo

@@ -17,7 +17,7 @@ namespace ramelo::render {
 namespace {
 
 // One frame, drawn on a canvas of its own as the still picture is drawn.
-QImage frameImage(const RenderJob& job, const std::vector<DrawOp>& ops) {
+QImage frameImage(const RenderJob& job, const std::vector<DrawOp>& ops, const QString& path) {
     PainterCanvas canvas;
     canvas.setBackground(job.background);
     ScaledCanvas scaled(canvas, job.scale);
@@ -25,10 +25,10 @@ QImage frameImage(const RenderJob& job, const std::vector<DrawOp>& ops) {
     scaled.finish();
     QImage image = canvas.image();
     if (image.isNull()) {
-        throw PictureSaveError(QStringLiteral("not enough memory for a %1x%2 picture")
-                                   .arg(int64_t(job.width) * job.scale)
-                                   .arg(int64_t(job.height) * job.scale)
-                                   .toStdString());
+        throw PictureSaveError(SaveFailure{SaveFailure::Kind::OutOfMemory, path,
+                                           QStringLiteral("a %1x%2 picture cannot be allocated")
+                                               .arg(int64_t(job.width) * job.scale)
+                                               .arg(int64_t(job.height) * job.scale)});
     }
     return image;
 }
@@ -49,14 +49,14 @@ GrowOutcome renderGrowth(const RenderJob& job, uint64_t seed, const QString& pat
     const int frames = growth.frameCount();
 
     // The whole tree first: the GIF's palette is fitted to it.
-    const QImage last = frameImage(job, growth.frameOps(frames - 1));
+    const QImage last = frameImage(job, growth.frameOps(frames - 1), path);
     AnimationOptions options;
     options.quality = job.grow.quality;
     options.framePath = [&path, frames](int index) { return numberedPath(path, index, frames); };
     const std::optional<AnimationFormat> format = animationFormatFor(path);
     if (!format) {
-        throw PictureSaveError(
-            QStringLiteral("\"%1\": --grow writes gif, webp or png files").arg(path).toStdString());
+        throw PictureSaveError(SaveFailure{SaveFailure::Kind::UnknownFormat, path,
+                                           QStringLiteral("--grow writes gif, webp or png files")});
     }
     const std::unique_ptr<AnimationWriter> writer = openAnimation(path, *format, last, options);
     for (int i = 0; i < frames; ++i) {
@@ -64,7 +64,7 @@ GrowOutcome renderGrowth(const RenderJob& job, uint64_t seed, const QString& pat
             return GrowOutcome::Stopped;
         }
         const bool isLast = i + 1 == frames;
-        writer->addFrame(isLast ? last : frameImage(job, growth.frameOps(i)),
+        writer->addFrame(isLast ? last : frameImage(job, growth.frameOps(i), path),
                          isLast ? job.grow.holdMs : job.grow.frameMs);
         frameDone();
     }

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
 #include <csignal>
+#include <new>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -273,6 +275,14 @@ RenderJob makeJob(const QCommandLineParser& parser, const Options& o) {
                                         "writes (jpg, jpeg, tif, tiff, gif, png, bmp, webp, svg)")
                              .arg(job.output));
     }
+    if (!svg && std::max(w, h) > maxPictureSide(*format)) {
+        throw UsageError(QStringLiteral("a %1x%2 picture is too large for %3 (at most %4 pixels "
+                                        "a side)")
+                             .arg(w)
+                             .arg(h)
+                             .arg(pictureFormatName(*format))
+                             .arg(maxPictureSide(*format)));
+    }
     if ((job.background >> 24) != 0xFF && !svg && *format != PictureFormat::Png &&
         *format != PictureFormat::Tiff && *format != PictureFormat::Webp) {
         throw UsageError(QStringLiteral("a transparent background needs png, tif, tiff, webp or "
@@ -347,7 +357,7 @@ QString numberedPath(const QString& path, int index, int count) {
            QStringLiteral("%1").arg(index, digits, 10, QLatin1Char('0')) + extension;
 }
 
-void renderTree(const RenderJob& job, uint64_t seed, const QString& path) {
+SaveResult renderTree(const RenderJob& job, uint64_t seed, const QString& path) {
     RecordingCanvas recording;
     SeededRandom random(seed);
     drawTree(job.params, PassFrame::forPicture(job.width, job.height), recording, random);
@@ -356,8 +366,7 @@ void renderTree(const RenderJob& job, uint64_t seed, const QString& path) {
         SvgStyle style;
         style.background = job.background;
         style.scale = job.scale;
-        saveSvg(recording.ops(), path, style);
-        return;
+        return saveSvg(recording.ops(), path, style);
     }
     PainterCanvas canvas;
     canvas.setBackground(job.background);
@@ -365,12 +374,37 @@ void renderTree(const RenderJob& job, uint64_t seed, const QString& path) {
     recording.replay(scaled);
     const QImage& image = canvas.image();
     if (image.isNull()) {
-        throw PictureSaveError(QStringLiteral("not enough memory for a %1x%2 picture")
-                                   .arg(int64_t(job.width) * job.scale)
-                                   .arg(int64_t(job.height) * job.scale)
-                                   .toStdString());
+        return SaveFailure{SaveFailure::Kind::OutOfMemory, path,
+                           QStringLiteral("a %1x%2 picture cannot be allocated")
+                               .arg(int64_t(job.width) * job.scale)
+                               .arg(int64_t(job.height) * job.scale)};
     }
-    savePicture(image, path);
+    return savePicture(image, path);
+}
+
+QString failureMessage(const SaveFailure& failure) {
+    using Kind = SaveFailure::Kind;
+    const QString file = QFileInfo(failure.path).absoluteFilePath();
+    const QString cause = failure.cause.isEmpty() ? QString() : QStringLiteral(": ") + failure.cause;
+    switch (failure.kind) {
+        case Kind::UnknownFormat:
+            return QStringLiteral("\"%1\": %2")
+                .arg(failure.path, failure.cause.isEmpty()
+                                       ? QStringLiteral("the extension names no format this "
+                                                        "command writes")
+                                       : failure.cause);
+        case Kind::CannotCreate:
+            return QStringLiteral("cannot create \"%1\"%2").arg(file, cause);
+        case Kind::WriteFailed:
+            return QStringLiteral("cannot write \"%1\"%2; nothing was replaced").arg(file, cause);
+        case Kind::EncodeFailed:
+            return QStringLiteral("the encoder failed to write \"%1\"%2").arg(file, cause);
+        case Kind::OutOfMemory:
+            return QStringLiteral("not enough memory to write \"%1\"%2").arg(file, cause);
+        case Kind::TooLarge:
+            return QStringLiteral("cannot write \"%1\"%2").arg(file, cause);
+    }
+    return file;
 }
 
 int runRenderCommand(const QStringList& arguments) {
@@ -423,19 +457,30 @@ int runRenderCommand(const QStringList& arguments) {
     for (int i = 0; i < job.count; ++i) {
         const QString path = job.numbered ? numberedPath(job.output, i + 1, job.count) : job.output;
         const uint64_t seed = job.seed + uint64_t(i);  // seeds wrap round past 2^64 - 1
+        QString error;
         try {
             if (!job.grow.enabled) {
-                renderTree(job, seed, path);
-                stepDone();
+                if (const SaveResult failure = renderTree(job, seed, path)) {
+                    error = failureMessage(*failure);
+                } else {
+                    stepDone();
+                }
             } else if (renderGrowth(job, seed, path, stepDone, [] { return g_stopRequested != 0; }) ==
                        GrowOutcome::Stopped) {
                 if (progress) std::fputc('\n', stderr);
                 printError(QStringLiteral("stopped before \"%1\" was complete").arg(path));
                 return kExitInterrupted;
             }
+        } catch (const PictureSaveError& e) {
+            error = failureMessage(e.failure());
+        } catch (const std::bad_alloc&) {
+            error = QStringLiteral("not enough memory to draw the tree for \"%1\"").arg(path);
         } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
+        }
+        if (!error.isEmpty()) {
             if (progress) std::fputc('\n', stderr);
-            printError(QString::fromStdString(e.what()));
+            printError(error);
             return kExitFailed;
         }
         if (g_stopRequested && i + 1 < job.count) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "export/ReplacingFile.h"
 #include "render/GrowRender.h"
 #include "tree/TreeParams.h"
 
@@ -43,9 +44,12 @@ struct RenderJob {
 QString numberedPath(const QString& path, int index, int count);
 
 // Draws the tree of `seed` and writes it to `path` in the format of its extension (SVG from the
-// recorded operations, any other format from the picture). Throws PictureSaveError when the
-// picture cannot be made or written; nothing half-written is left behind.
-void renderTree(const RenderJob& job, uint64_t seed, const QString& path);
+// recorded operations, any other format from the picture). Nothing when written, otherwise why
+// not (OutOfMemory when the picture cannot be allocated); nothing half-written is left behind.
+[[nodiscard]] SaveResult renderTree(const RenderJob& job, uint64_t seed, const QString& path);
+
+// The English message for a failed write, naming the file and the cause.
+QString failureMessage(const SaveFailure& failure);
 
 // The whole command on `arguments` (the program name first). Prints help, version and errors
 // itself; returns the exit code. Needs a QCoreApplication.

@@ -7,14 +7,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cerrno>
 
 #include "tests/dialogs/DialogTestSupport.h"
 #include "dialogs/Favourites.h"
 #include "dialogs/Option1.h"
+#include "tests/support/SmallDisk.h"
+#include "tree/DisplayList.h"
 
 namespace ramelo::test {
 namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
 
 QByteArray head(const QString& path, int n) {
     QFile f(path);
@@ -123,14 +133,19 @@ TEST_F(ExportTest, ASecondSaveProposesThePathOfTheFirstUntilTheDialogCloses) {
 }
 
 TEST_F(ExportTest, AFailedSaveIsShownAndTheDialogStaysOpen) {
+    writeFile(path("readonly.png"), "the old picture");
+    ASSERT_TRUE(QFile::setPermissions(path("readonly.png"), QFileDevice::ReadOwner));
     struct Case {
         QString chosen;
-        QString error;
+        QString error;  // the whole text, the system's cause following it
+        QString cause;
     };
+    const QString cannotCreate = QStringLiteral("ファイル \"%1\" を作成できません。");
     const std::vector<Case> cases = {
-        {path("tree.xyz"), "ビットマップの保存に失敗しました (" + path("tree.xyz") + ")。"},
-        {path("missing/tree.png"),
-         "ファイル \"" + path("missing/tree.png") + "\" を作成できません。"},
+        {path("tree.xyz"), "ビットマップの保存に失敗しました (" + path("tree.xyz") + ")。", ""},
+        {path("missing/tree.png"), cannotCreate.arg(path("missing/tree.png")),
+         qt_error_string(ENOENT)},
+        {path("readonly.png"), cannotCreate.arg(path("readonly.png")), qt_error_string(EACCES)},
     };
     openFavourites([&](TOptionFrm& form) {
         for (const Case& c : cases) {
@@ -138,12 +153,56 @@ TEST_F(ExportTest, AFailedSaveIsShownAndTheDialogStaysOpen) {
             ui_.errors.clear();
             saveAs(form, c.chosen);
             ASSERT_EQ(ui_.errors.size(), 1);
-            EXPECT_TRUE(ui_.errors[0].startsWith(c.error)) << ui_.errors[0].toStdString();
+            EXPECT_EQ(ui_.errors[0], c.error + c.cause) << ui_.errors[0].toStdString();
             EXPECT_TRUE(form.isVisible());
         }
     });
     EXPECT_FALSE(QFileInfo::exists(path("tree.xyz")));
+    EXPECT_EQ(head(path("readonly.png"), 100), "the old picture");
     EXPECT_TRUE(win_.calls.empty());
+}
+
+// A full disk, or one that fills up on the way: every format shows the failure with its cause,
+// and the old file keeps every byte.
+TEST_F(ExportTest, AFullDiskIsShownAndTheOldFileStays) {
+    SmallDisk disk(2048);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
+    // A picture of noise, so that no format packs it into the little room left.
+    win_.picture_ = QImage(200, 150, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < win_.picture_.height(); ++y) {
+        for (int x = 0; x < win_.picture_.width(); ++x) {
+            win_.picture_.setPixel(x, y, 0xFF000000u | (noise.generate() & 0xFFFFFFu));
+        }
+    }
+    RecordingCanvas drawing;
+    drawing.reset(200, 150);
+    for (int i = 0; i < 2000; ++i) drawing.strokeLine({float(i % 200), 0.5f}, {7.25f, float(i % 150)});
+    win_.drawing_ = drawing.ops();
+
+    const QStringList names = {"t.jpg", "t.tif", "t.gif", "t.png", "t.bmp", "t.webp", "t.svg"};
+    for (const QString& name : names) writeFile(disk.path(name), "old " + name.toUtf8());
+    for (const qint64 room : {qint64(0), qint64(8192)}) {
+        ASSERT_TRUE(disk.fill(room));
+        openFavourites([&](TOptionFrm& form) {
+            for (const QString& name : names) {
+                SCOPED_TRACE((name + " with room " + QString::number(room)).toStdString());
+                ui_.errors.clear();
+                saveAs(form, disk.path(name));
+                ASSERT_EQ(ui_.errors.size(), 1);
+                EXPECT_EQ(ui_.errors[0], "ビットマップの保存に失敗しました (" + disk.path(name) +
+                                             ")。" + qt_error_string(ENOSPC))
+                    << ui_.errors[0].toStdString();
+                EXPECT_EQ(head(disk.path(name), 100), "old " + name.toUtf8());
+            }
+        });
+        QStringList left = QDir(disk.root()).entryList(QDir::Files | QDir::Hidden);
+        left.removeOne(QStringLiteral("filler"));
+        QStringList expected = names;
+        expected.sort();
+        EXPECT_EQ(left, expected) << "no temporary file left behind";
+        ASSERT_TRUE(QFile::remove(disk.path(QStringLiteral("filler"))));
+    }
 }
 
 }  // namespace

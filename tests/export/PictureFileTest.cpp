@@ -1,5 +1,5 @@
-// Saving the picture: every format read back by a decoder other than the writer, the error
-// texts, and what a failed save leaves on disk.
+// Saving the picture: every format read back by a decoder other than the writer, the failures
+// reported, and what a failed save leaves on disk.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -12,8 +12,11 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include <sys/stat.h>
+
 #include "export/GifWriter.h"
 #include "export/PictureFile.h"
+#include "tests/export/FailingDevice.h"
 
 namespace ramelo::test {
 namespace {
@@ -152,7 +155,7 @@ TEST_F(PictureFileTest, EachFormatIsWrittenAndReadsBack) {
         SCOPED_TRACE(c.name.toStdString());
         const QImage picture = treePicture(c.rich);
         const QString file = path(c.name);
-        savePicture(picture, file);
+        ASSERT_EQ(savePicture(picture, file), std::nullopt);
         const QByteArray bytes = readAll(file);
         ASSERT_TRUE(bytes.startsWith(c.magic));
         if (c.magic == "RIFF") {
@@ -190,46 +193,86 @@ TEST(GifColours, AReducedPaletteHasAtMost256ColoursAndCoversEveryPixel) {
     }
 }
 
+// The failure as data: its kind, the name as given, and the system's cause where there is one.
+void expectFailure(const SaveResult& result, SaveFailure::Kind kind, const QString& path,
+                   bool withCause) {
+    ASSERT_TRUE(result.has_value()) << "saved " << path.toStdString();
+    EXPECT_EQ(result->kind, kind) << path.toStdString();
+    EXPECT_EQ(result->path, path);
+    EXPECT_EQ(result->cause.isEmpty(), !withCause) << result->cause.toStdString();
+}
+
 TEST_F(PictureFileTest, ANameNoEncoderTakesIsRefusedAndCreatesNothing) {
     for (const char* name : {"t.xyz", "t", "t.", "t.png.txt", "jpg", "t.jpgx"}) {
         SCOPED_TRACE(name);
         const QString file = path(name);
-        try {
-            savePicture(treePicture(false), file);
-            ADD_FAILURE() << "saved";
-        } catch (const PictureSaveError& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()),
-                      QStringLiteral("ビットマップの保存に失敗しました (%1)。").arg(file));
-        }
+        expectFailure(savePicture(treePicture(false), file), SaveFailure::Kind::UnknownFormat,
+                      file, false);
     }
     EXPECT_TRUE(files().isEmpty());
 }
 
-TEST_F(PictureFileTest, AFileThatCannotBeCreatedNamesItsPathAndTheCause) {
+TEST_F(PictureFileTest, AFileThatCannotBeCreatedIsReportedWithItsCause) {
     writeBytes(path("plain"), "x");
-    for (const QString& file : {path("missing/t.png"), path("plain/t.png")}) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("taken.png"));
+    for (const QString& file : {path("missing/t.png"), path("plain/t.png"), path("taken.png")}) {
         SCOPED_TRACE(file.toStdString());
-        try {
-            savePicture(treePicture(false), file);
-            ADD_FAILURE() << "saved";
-        } catch (const PictureSaveError& e) {
-            const QString text = QString::fromUtf8(e.what());
-            const QString head = QStringLiteral("ファイル \"%1\" を作成できません。")
-                                     .arg(QDir::toNativeSeparators(file));
-            EXPECT_TRUE(text.startsWith(head)) << text.toStdString();
-            EXPECT_GT(text.size(), head.size()) << "no cause given";
-        }
+        expectFailure(savePicture(treePicture(false), file), SaveFailure::Kind::CannotCreate, file,
+                      true);
     }
     EXPECT_EQ(files(), QStringList{"plain"});
     EXPECT_FALSE(QFileInfo::exists(path("missing")));
 }
 
-TEST_F(PictureFileTest, AnExistingFileIsReplaced) {
+TEST_F(PictureFileTest, AnExistingFileIsReplacedAndKeepsItsMode) {
     const QString file = path("old.png");
     writeBytes(file, QByteArray(5000, 'x'));
-    savePicture(treePicture(false), file);
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(file, mode));
+    ASSERT_EQ(savePicture(treePicture(false), file), std::nullopt);
     EXPECT_EQ(QImage(file).size(), QSize(160, 120));
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, mode);
     EXPECT_EQ(files(), QStringList{"old.png"});
+}
+
+// A file whose mode forbids writing is refused, also for root, who could write it; the file
+// keeps its bytes and its mode.
+TEST_F(PictureFileTest, AReadOnlyFileIsNotReplaced) {
+    const QString file = path("readonly.png");
+    writeBytes(file, "the old picture");
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(file, readOnly));
+    expectFailure(savePicture(treePicture(false), file), SaveFailure::Kind::CannotCreate, file,
+                  true);
+    EXPECT_EQ(readAll(file), "the old picture");
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, readOnly);
+    EXPECT_EQ(files(), QStringList{"readonly.png"});
+}
+
+// A name that leads to something other than a regular file is refused without opening it (a
+// pipe would block, a device would be replaced by a file); a link to a regular file replaces the
+// file it names and stays a link.
+TEST_F(PictureFileTest, SpecialFilesAreRefusedAndLinksFollowed) {
+    const QString pipe = path("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString device = path("null.png");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    for (const QString& file : {pipe, device}) {
+        expectFailure(savePicture(treePicture(false), file), SaveFailure::Kind::CannotCreate, file,
+                      true);
+    }
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+
+    writeBytes(path("real.png"), "old");
+    ASSERT_TRUE(QFile::link(path("real.png"), path("link.png")));
+    ASSERT_EQ(savePicture(treePicture(false), path("link.png")), std::nullopt);
+    EXPECT_TRUE(QFileInfo(path("link.png")).isSymLink());
+    EXPECT_EQ(QImage(path("real.png")).size(), QSize(160, 120));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                          QDir::NoDotAndDotDot),
+              (QStringList{"link.png", "null.png", "pipe.png", "real.png"}));
 }
 
 TEST_F(PictureFileTest, AFailingEncoderLeavesTheOldFileAndNoTemporaryFile) {
@@ -244,22 +287,51 @@ TEST_F(PictureFileTest, AFailingEncoderLeavesTheOldFileAndNoTemporaryFile) {
     writeBytes(file, "the old picture");
     for (const QString& target : {file, path("new.png")}) {
         SCOPED_TRACE(target.toStdString());
-        try {
-            savePicture(treePicture(false), target, failing);
-            ADD_FAILURE() << "saved";
-        } catch (const PictureSaveError& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()),
-                      QStringLiteral("ビットマップの保存に失敗しました (%1)。").arg(target));
-        }
+        expectFailure(savePicture(treePicture(false), target, failing),
+                      SaveFailure::Kind::EncodeFailed, target, false);
     }
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(readAll(file), "the old picture");
     EXPECT_EQ(files(), QStringList{"kept.png"});
 }
 
-TEST_F(PictureFileTest, AnEmptyPictureIsAFailedSave) {
+// Every format onto a device that fails after n bytes, as a full disk does: whatever the
+// encoder makes of the failure, the save reports it and the old file stays. With room enough
+// (TIFF goes back to rewrite its header, so it writes more than the file's size) the same device
+// lets the save through.
+TEST_F(PictureFileTest, AWriteFailureInAnyFormatKeepsTheOldFileAndIsReported) {
+    const QImage picture = treePicture(true);
+    for (const char* name : {"t.jpg", "t.tif", "t.gif", "t.png", "t.bmp", "t.webp"}) {
+        SCOPED_TRACE(name);
+        const QString file = path(name);
+        ASSERT_EQ(savePicture(picture, file), std::nullopt);
+        const QByteArray whole = readAll(file);
+        ASSERT_GT(whole.size(), 100);
+        writeBytes(file, "the old picture");
+        for (const qint64 limit : {qint64(0), qint64(1), qint64(100), whole.size() / 2,
+                                   whole.size() - 1}) {
+            SCOPED_TRACE(limit);
+            const SaveResult r = savePicture(picture, file, encodePicture, test::failAfter(limit));
+            expectFailure(r, SaveFailure::Kind::WriteFailed, file, true);
+            if (r) EXPECT_EQ(r->cause, test::kInjectedCause);
+            EXPECT_EQ(readAll(file), "the old picture");
+        }
+        ASSERT_EQ(savePicture(picture, file, encodePicture, test::failAfter(2 * whole.size())),
+                  std::nullopt);
+        EXPECT_EQ(readAll(file), whole);
+    }
+    EXPECT_EQ(files().size(), 6);  // no temporary file left behind
+}
+
+TEST_F(PictureFileTest, APictureTheFormatCannotHoldIsRefused) {
+    const QImage wide(16384, 1, QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(wide.isNull());
+    expectFailure(savePicture(wide, path("wide.webp")), SaveFailure::Kind::TooLarge,
+                  path("wide.webp"), true);
+    EXPECT_EQ(maxPictureSide(PictureFormat::Webp), 16383);
     for (const char* name : {"empty.gif", "empty.png"}) {
-        EXPECT_THROW(savePicture(QImage(), path(name)), PictureSaveError);
+        expectFailure(savePicture(QImage(), path(name)), SaveFailure::Kind::EncodeFailed,
+                      path(name), false);
     }
     EXPECT_TRUE(files().isEmpty());
 }

@@ -14,6 +14,7 @@
 #include "tree/RandomSource.h"
 #include "tests/export/SvgTestSupport.h"
 #include "export/SvgWriter.h"
+#include "tests/export/FailingDevice.h"
 #include "tree/TreeDrawer.h"
 
 namespace ramelo {
@@ -166,13 +167,10 @@ TEST(SvgWriterTest, NothingIsWrittenWithoutAPicture) {
     for (const RecordingCanvas* c : {&noReset, &emptyPicture}) {
         EXPECT_TRUE(svgDocument(c->ops()).isEmpty());
         const QString path = dir.filePath(QStringLiteral("tree.svg"));
-        try {
-            saveSvg(c->ops(), path);
-            ADD_FAILURE() << "saved without a picture";
-        } catch (const PictureSaveError& e) {
-            EXPECT_EQ(QString::fromStdString(e.what()),
-                      QStringLiteral("ビットマップの保存に失敗しました (%1)。").arg(path));
-        }
+        const SaveResult r = saveSvg(c->ops(), path);
+        ASSERT_TRUE(r.has_value()) << "saved without a picture";
+        EXPECT_EQ(r->kind, SaveFailure::Kind::EncodeFailed);
+        EXPECT_EQ(r->path, path);
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
@@ -187,7 +185,7 @@ TEST(SvgWriterTest, SaveReplacesAWholeFileOrLeavesEverythingAsItWas) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old picture");
     }
-    saveSvg(ops, path);
+    ASSERT_EQ(saveSvg(ops, path), std::nullopt);
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), svgDocument(ops));
@@ -197,13 +195,21 @@ TEST(SvgWriterTest, SaveReplacesAWholeFileOrLeavesEverythingAsItWas) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.svg")));
     for (const QString& bad : {dir.filePath(QStringLiteral("missing/tree.svg")),
                                dir.filePath(QStringLiteral("taken.svg"))}) {
-        try {
-            saveSvg(ops, bad);
-            ADD_FAILURE() << "saved to " << bad.toStdString();
-        } catch (const PictureSaveError& e) {
-            EXPECT_TRUE(QString::fromStdString(e.what()).startsWith(QStringLiteral("ファイル \"")))
-                << e.what();
-        }
+        const SaveResult r = saveSvg(ops, bad);
+        ASSERT_TRUE(r.has_value()) << "saved to " << bad.toStdString();
+        EXPECT_EQ(r->kind, SaveFailure::Kind::CannotCreate);
+        EXPECT_FALSE(r->cause.isEmpty());
+    }
+    // A write failing part way: reported, the old file kept.
+    const QByteArray whole = svgDocument(ops);
+    for (const qint64 limit : {qint64(0), whole.size() / 2, whole.size() - 1}) {
+        const SaveResult r = saveSvg(ops, path, {}, test::failAfter(limit));
+        ASSERT_TRUE(r.has_value()) << limit;
+        EXPECT_EQ(r->kind, SaveFailure::Kind::WriteFailed);
+        EXPECT_EQ(r->cause, test::kInjectedCause);
+        QFile again(path);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), whole);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tree.SVG"});
     EXPECT_TRUE(isSvgPath(QStringLiteral("a/b.Svg")));

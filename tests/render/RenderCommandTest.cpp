@@ -10,12 +10,15 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <cerrno>
 
 #include "tree/DisplayList.h"
 #include "tree/RandomSource.h"
 #include "render/RenderCommand.h"
 #include "tests/export/SvgTestSupport.h"
 #include "tests/render/RenderRun.h"
+#include "tests/support/SmallDisk.h"
 #include "export/SvgWriter.h"
 #include "tree/TreeDrawer.h"
 
@@ -238,6 +241,8 @@ TEST_F(RenderCommandTest, BadUsageExitsWithTwoAndWritesNothing) {
         {"-o", "x.png", "--size", "-5x10"},
         {"-o", "x.png", "--size", "30000x30000"},
         {"-o", "x.png", "--size", "1000x1000", "--scale", "40"},
+        {"-o", "x.webp", "--size", "16384x10"},  // larger than WebP holds
+        {"-o", "x.webp", "--size", "8192x10", "--scale", "2"},
         {"-o", "x.png", "--scale", "0"},
         {"-o", "x.png", "--scale", "1.5"},
         {"-o", "x.png", "--background", "red"},
@@ -272,15 +277,37 @@ TEST_F(RenderCommandTest, BadUsageExitsWithTwoAndWritesNothing) {
     EXPECT_EQ(files(), before);
 }
 
+bool isAscii(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+}
+
 TEST_F(RenderCommandTest, UnwritablePathsExitWithOneAndLeaveNothingBehind) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("taken.png")));
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("taken.svg")));
+    QFile readOnly(path("readonly.png"));
+    ASSERT_TRUE(readOnly.open(QIODevice::WriteOnly));
+    readOnly.write("the old picture");
+    readOnly.close();
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(readOnly.setPermissions(mode));
     const QStringList before = files();
-    for (const QString out : {"missing/x.png", "missing/x.svg", "taken.png", "taken.svg"}) {
-        const Outcome r = run({"-o", out, "--seed", "1"});
-        EXPECT_EQ(r.exitCode, 1) << out.toStdString() << ": " << r.err.toStdString();
-        EXPECT_FALSE(r.err.isEmpty());
+    struct Case {
+        QString out;
+        QString cause;
+    };
+    const std::vector<Case> cases = {
+        {"missing/x.png", qt_error_string(ENOENT)}, {"missing/x.svg", qt_error_string(ENOENT)},
+        {"taken.png", qt_error_string(EISDIR)},     {"taken.svg", qt_error_string(EISDIR)},
+        {"readonly.png", qt_error_string(EACCES)},  // also for root: the mode is kept
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run({"-o", c.out, "--seed", "1"});
+        EXPECT_EQ(r.exitCode, 1) << c.out.toStdString() << ": " << r.err.toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("ramelo-render: cannot create \"%1\": %2\n")
+                             .arg(path(c.out), c.cause));
     }
+    EXPECT_EQ(bytes("readonly.png"), "the old picture");
+    EXPECT_EQ(QFile::permissions(path("readonly.png")) & 0x7077, mode);
     // A batch stops at the first file it cannot write; the files before it are whole.
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("b-0002.png")));
     const Outcome batch = run({"-o", "b.png", "--count", "3", "--seed", "1"});
@@ -289,6 +316,45 @@ TEST_F(RenderCommandTest, UnwritablePathsExitWithOneAndLeaveNothingBehind) {
     QStringList after = before + QStringList{"b-0001.png", "b-0002.png"};
     after.sort();
     EXPECT_EQ(files(), after);
+}
+
+// Onto a full disk, or one that fills up on the way, in every format: exit 1 with the cause in
+// English, the old file byte for byte, no temporary file; a batch leaves no empty files.
+TEST_F(RenderCommandTest, AFullDiskExitsWithOneAndKeepsTheOldFile) {
+    test::SmallDisk disk(4096);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
+    const QStringList names = {"t.jpg", "t.tif", "t.gif", "t.png", "t.bmp", "t.webp", "t.svg"};
+    for (const QString& name : names) {
+        QFile old(disk.path(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old " + name.toUtf8());
+    }
+    // Large enough that no format fits into the room left.
+    const QStringList tree = {"--seed", "5", "--size", "1200x900", "--preset", "B"};
+    for (const qint64 room : {qint64(0), qint64(8192)}) {
+        ASSERT_TRUE(disk.fill(room));
+        for (const QString& name : names) {
+            SCOPED_TRACE((name + " with room " + QString::number(room)).toStdString());
+            const Outcome r = run(QStringList{"-o", disk.path(name)} + tree);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.err.endsWith(
+                QStringLiteral("ramelo-render: cannot write \"%1\": %2; nothing was replaced\n")
+                    .arg(disk.path(name), qt_error_string(ENOSPC))))
+                << r.err.toStdString();
+            EXPECT_TRUE(isAscii(r.err)) << r.err.toStdString();
+            QFile old(disk.path(name));
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), "old " + name.toUtf8());
+        }
+        const Outcome batch = run(QStringList{"-o", disk.path("b.png"), "--count", "5"} + tree);
+        EXPECT_EQ(batch.exitCode, 1);
+        QStringList left = QDir(disk.root()).entryList(QDir::Files | QDir::Hidden);
+        left.removeOne(QStringLiteral("filler"));
+        QStringList expected = names;
+        expected.sort();
+        EXPECT_EQ(left, expected);
+        ASSERT_TRUE(QFile::remove(disk.path(QStringLiteral("filler"))));
+    }
 }
 
 TEST_F(RenderCommandTest, StopSignalEndsABatchBetweenWholeFiles) {
