@@ -41,21 +41,20 @@ QString systemError(int error) {
     return qt_error_string(error);
 }
 
-// Passes writes and seeks on to the file and remembers the first failure; from then on every
-// write fails, so a writer that ignores one failure still cannot write past it unnoticed.
+// Passes writes and seeks on to the file and remembers the first failure. From then on the
+// data is dropped, and the writer is told that it was written: the encoders' own ways out of a
+// failed write jump past Qt's clean-up (libpng's and libjpeg's longjmp leak in Qt 6.4), and the
+// failure is reported by commit() all the same.
 class CheckedDevice : public QIODevice {
   public:
     explicit CheckedDevice(QIODevice& inner) : inner_(inner) {
         QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return inner_.isSequential(); }
-    qint64 size() const override { return inner_.size(); }
+    qint64 size() const override { return failed_ ? QIODevice::size() : inner_.size(); }
     bool seek(qint64 pos) override {
-        if (failed_ || !QIODevice::seek(pos)) return false;
-        if (!inner_.seek(pos)) {
-            fail();
-            return false;
-        }
+        if (!QIODevice::seek(pos)) return false;
+        if (!failed_ && !inner_.seek(pos)) fail();
         return true;
     }
     bool failed() const { return failed_; }
@@ -63,15 +62,13 @@ class CheckedDevice : public QIODevice {
   protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 len) override {
-        if (failed_) return -1;
-        qint64 done = 0;
-        while (done < len) {
+        for (qint64 done = 0; !failed_ && done < len;) {
             const qint64 n = inner_.write(data + done, len - done);
             if (n <= 0) {
                 fail();
-                return -1;
+            } else {
+                done += n;
             }
-            done += n;
         }
         return len;
     }

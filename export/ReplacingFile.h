@@ -59,8 +59,8 @@ class ReplacingFile {
     // write it, also when we run as root: such a file is never silently replaced.
     [[nodiscard]] SaveResult open();
 
-    // Where the data goes; open only after open() succeeded. Every write is checked: the first
-    // failure makes this and every later write fail, and commit() reports it.
+    // Where the data goes; open only after open() succeeded. Every write is checked: after the
+    // first failure the data is dropped (the writer still sees success) and commit() reports it.
     QIODevice& device();
     // True once a write has failed.
     bool writeFailed() const;
