@@ -11,22 +11,25 @@ namespace ramelo {
 
 namespace {
 
-const char* qtFormatName(PictureFormat format) {
-    switch (format) {
-        case PictureFormat::Jpeg:
-            return "jpeg";
-        case PictureFormat::Tiff:
-            return "tiff";
-        case PictureFormat::Png:
-            return "png";
-        case PictureFormat::Bmp:
-            return "bmp";
-        case PictureFormat::Webp:
-            return "webp";
-        case PictureFormat::Gif:
-            break;
+struct FormatInfo {
+    PictureFormat format;
+    const char* qtName;  // Qt's image writer; none for GIF, which goes through giflib
+    const char* name;
+    int maxSide;
+};
+
+constexpr int kUnbounded = std::numeric_limits<int>::max();
+constexpr FormatInfo kFormats[] = {
+    {PictureFormat::Jpeg, "jpeg", "JPEG", 65500},  {PictureFormat::Tiff, "tiff", "TIFF", kUnbounded},
+    {PictureFormat::Gif, nullptr, "GIF", 65535},   {PictureFormat::Png, "png", "PNG", kUnbounded},
+    {PictureFormat::Bmp, "bmp", "BMP", kUnbounded}, {PictureFormat::Webp, "webp", "WebP", 16383},
+};
+
+const FormatInfo& infoFor(PictureFormat format) {
+    for (const FormatInfo& info : kFormats) {
+        if (info.format == format) return info;
     }
-    return nullptr;
+    return kFormats[0];
 }
 
 }  // namespace
@@ -48,34 +51,11 @@ std::optional<PictureFormat> pictureFormatFor(const QString& path) {
 }
 
 QString pictureFormatName(PictureFormat format) {
-    switch (format) {
-        case PictureFormat::Jpeg:
-            return QStringLiteral("JPEG");
-        case PictureFormat::Tiff:
-            return QStringLiteral("TIFF");
-        case PictureFormat::Gif:
-            return QStringLiteral("GIF");
-        case PictureFormat::Png:
-            return QStringLiteral("PNG");
-        case PictureFormat::Bmp:
-            return QStringLiteral("BMP");
-        case PictureFormat::Webp:
-            return QStringLiteral("WebP");
-    }
-    return {};
+    return QString::fromLatin1(infoFor(format).name);
 }
 
 int maxPictureSide(PictureFormat format) {
-    switch (format) {
-        case PictureFormat::Webp:
-            return 16383;
-        case PictureFormat::Jpeg:
-            return 65500;
-        case PictureFormat::Gif:
-            return 65535;
-        default:
-            return std::numeric_limits<int>::max();
-    }
+    return infoFor(format).maxSide;
 }
 
 bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device) {
@@ -85,7 +65,7 @@ bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device)
     if (format == PictureFormat::Gif) {
         return writeGif(image, device);
     }
-    QImageWriter writer(&device, qtFormatName(format));
+    QImageWriter writer(&device, infoFor(format).qtName);
     if (format != PictureFormat::Bmp) {
         return writer.write(image);
     }

@@ -313,7 +313,9 @@ TEST_F(PictureFileTest, AWriteFailureInAnyFormatKeepsTheOldFileAndIsReported) {
             SCOPED_TRACE(limit);
             const SaveResult r = savePicture(picture, file, encodePicture, test::failAfter(limit));
             expectFailure(r, SaveFailure::Kind::WriteFailed, file, true);
-            if (r) EXPECT_EQ(r->cause, test::kInjectedCause);
+            if (r) {
+                EXPECT_EQ(r->cause, test::kInjectedCause);
+            }
             EXPECT_EQ(readAll(file), "the old picture");
         }
         ASSERT_EQ(savePicture(picture, file, encodePicture, test::failAfter(2 * whole.size())),
