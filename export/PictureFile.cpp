@@ -20,9 +20,12 @@ struct FormatInfo {
 
 constexpr int kUnbounded = std::numeric_limits<int>::max();
 constexpr FormatInfo kFormats[] = {
-    {PictureFormat::Jpeg, "jpeg", "JPEG", 65500},  {PictureFormat::Tiff, "tiff", "TIFF", kUnbounded},
-    {PictureFormat::Gif, nullptr, "GIF", 65535},   {PictureFormat::Png, "png", "PNG", kUnbounded},
-    {PictureFormat::Bmp, "bmp", "BMP", kUnbounded}, {PictureFormat::Webp, "webp", "WebP", 16383},
+    {PictureFormat::Jpeg, "jpeg", "JPEG", 65500},
+    {PictureFormat::Tiff, "tiff", "TIFF", kUnbounded},
+    {PictureFormat::Gif, nullptr, "GIF", 65535},
+    {PictureFormat::Png, "png", "PNG", kUnbounded},
+    {PictureFormat::Bmp, "bmp", "BMP", kUnbounded},
+    {PictureFormat::Webp, "webp", "WebP", 16383},
 };
 
 const FormatInfo& infoFor(PictureFormat format) {
