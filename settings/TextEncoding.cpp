@@ -35,15 +35,18 @@ QByteArray nonAsciiLines(QByteArrayView text) {
     return sample;
 }
 
-bool isLatinCodePage(const QByteArray& name) {
-    static const QByteArrayList kLatin = {
-        "ASCII",       "ISO-8859-1",   "ISO-8859-2",   "ISO-8859-3",   "ISO-8859-4",
-        "ISO-8859-9",  "ISO-8859-10",  "ISO-8859-13",  "ISO-8859-14",  "ISO-8859-15",
-        "ISO-8859-16", "WINDOWS-1250", "WINDOWS-1252", "WINDOWS-1254", "WINDOWS-1257",
-        "WINDOWS-1258", "IBM437",      "IBM850",       "IBM852",       "IBM865",
-        "MAC-CENTRALEUROPE", "MAC-ROMAN", "UTF-8",
+// The detector's answers that are kept: code pages of other scripts than the Latin one, which
+// it tells apart well. Each keeps ASCII as it is, and none uses the bytes of CR, LF, blanks or
+// "=" inside another character, which reading a line relies on (so not UTF-16 or ISO-2022).
+bool isKeptAnswer(const QByteArray& name) {
+    static const QByteArrayList kKept = {
+        "SHIFT_JIS",    "EUC-JP",       "GB18030",      "BIG5",         "EUC-KR",
+        "UHC",          "EUC-TW",       "WINDOWS-1251", "WINDOWS-1253", "WINDOWS-1255",
+        "WINDOWS-1256", "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",
+        "ISO-8859-11",  "KOI8-R",       "KOI8-U",       "IBM855",       "IBM866",
+        "MAC-CYRILLIC", "TIS-620",      "WINDOWS-874",
     };
-    return kLatin.contains(name);
+    return kKept.contains(name);
 }
 
 QByteArray detectorAnswer(const QByteArray& sample) {
@@ -65,10 +68,16 @@ bool plausibleCodePage932(const QByteArray& sample) {
     if (!decoder.isValid()) return false;
     const QString text = decoder(sample);
     if (decoder.hasError()) return false;
+    // A lone half-width katakana is one byte, as likely a Western letter ("¾", "Ê"): Japanese
+    // needs a character of two bytes, or two half-width katakana in a row.
+    auto halfWidthAt = [&](qsizetype i) {
+        return i >= 0 && i < text.size() && text[i].unicode() >= 0xFF61 && text[i].unicode() <= 0xFF9F;
+    };
     bool japanese = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
         if (u < 0x80) continue;
+        if (halfWidthAt(i) && !halfWidthAt(i - 1) && !halfWidthAt(i + 1)) continue;
         if (u == 0xFFFD || (u >= 0xE000 && u <= 0xF8FF)) return false;
         if (i > 0 && i + 1 < text.size() && isAsciiLetter(text[i - 1]) &&
             isAsciiLetter(text[i + 1])) {
@@ -99,21 +108,22 @@ TextEncoding TextEncoding::utf16le() {
 
 std::optional<TextEncoding> TextEncoding::codePage(const QByteArray& name) {
     const QStringDecoder probe(name.constData());
-    if (!probe.isValid()) return std::nullopt;
-    return TextEncoding(Kind::CodePage, probe.name());
+    if (!probe.isValid() || !QStringEncoder(name.constData()).isValid()) return std::nullopt;
+    // ICU names some code pages it has no standard name for (EUC-TW): keep the name given.
+    return TextEncoding(Kind::CodePage, probe.name() ? QByteArray(probe.name()) : name);
 }
 
 TextEncoding TextEncoding::detect(QByteArrayView text) {
     if (text.isValidUtf8()) return utf8();
     const QByteArray sample = nonAsciiLines(text);
     QByteArray name = detectorAnswer(sample);
-    static const QByteArrayList kMultiByte = {"SHIFT_JIS", "EUC-JP", "ISO-2022-JP", "GB18030",
-                                              "BIG5",      "EUC-KR", "EUC-TW",      "UHC"};
-    if (!kMultiByte.contains(name) && plausibleCodePage932(sample)) name = "Shift_JIS";
+    static const QByteArrayList kMultiByte = {"SHIFT_JIS", "EUC-JP", "GB18030", "BIG5",
+                                              "EUC-KR",    "UHC",    "EUC-TW"};
+    if (!kMultiByte.contains(name) && plausibleCodePage932(sample)) name = "SHIFT_JIS";
     // The Latin-script code pages cannot be told apart on a few names (uchardet answers
     // ISO-8859-2 or Windows-1250 for "Café"); the Windows program writes the most common of
-    // them, Windows-1252. Other scripts, which the detector does tell apart, are kept.
-    if (name.isEmpty() || isLatinCodePage(name)) name = "windows-1252";
+    // them, Windows-1252, which also stands in for any other answer or none.
+    if (!isKeptAnswer(name)) name = "windows-1252";
     if (name == "SHIFT_JIS") name = "Shift_JIS";
     return codePage(name).value_or(*codePage("windows-1252"));
 }

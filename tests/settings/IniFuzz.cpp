@@ -101,7 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The encoding stays, but for a code page that cannot hold the value: then the whole file
     // becomes UTF-16LE.
     const bool converted = !bytes.startsWith("\xFF\xFE") && out.startsWith("\xFF\xFE");
-    check(converted || reread.encodingName() == doc.encodingName(), "encoding changed");
+    bool ascii = true;  // a file of ASCII alone reads the same in every encoding taken here
+    for (char c : out) ascii = ascii && uchar(c) < 0x80;
+    check(converted || ascii || reread.encodingName() == doc.encodingName(), "encoding changed");
     check(!converted || doc.encodingName() != "UTF-8", "UTF-8 file converted");
 
     if (!bytes.startsWith("\xFF\xFE") && !converted) {
