@@ -158,7 +158,7 @@ value_boxes() {
   settle_geometry
   panel_origin
   # Another program offering "999": clipboard, selection and a drag.
-  "$text_source" 1000 800 >"$tmp/source.log" 2>&1 &
+  QT_QPA_PLATFORM=xcb "$text_source" 1000 800 >"$tmp/source.log" 2>&1 &
   started+=($!)
   local source=""
   find_source() { source=$(xdotool search --onlyvisible --name '^ramelo-text-source$' | head -1); [ -n "$source" ]; }
