@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <algorithm>
-#include <csignal>
+#include <atomic>
 #include <new>
 #include <cstdio>
 #include <optional>
@@ -21,6 +21,7 @@
 #include "export/PictureFile.h"
 #include "tree/RandomSource.h"
 #include "tree/ScaledCanvas.h"
+#include "render/StopSignal.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "export/SvgWriter.h"
@@ -46,14 +47,8 @@ void printError(const QString& text) {
     std::fprintf(stderr, "%s: %s\n", kName, text.toUtf8().constData());
 }
 
-volatile std::sig_atomic_t g_stopRequested = 0;
-
-// The first Ctrl-C lets the file being written finish and stops the batch there; a second one
-// ends the program at once.
-extern "C" void requestStop(int sig) {
-    g_stopRequested = sig;
-    std::signal(sig, SIG_DFL);
-}
+// How far the command has come, for the message of a stop signal.
+std::atomic<int> g_filesWritten{0};
 
 int parseInt(const QString& text, int low, int high, const QString& what) {
     bool ok = false;
@@ -445,8 +440,6 @@ int runRenderCommand(const QStringList& arguments) {
         std::fprintf(stderr, "%s: seed %llu\n", kName, static_cast<unsigned long long>(job.seed));
     }
 
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
     // The bar counts files, or with --grow frames.
     const int steps = job.grow.enabled ? growFrameCount(job) : 1;
     const bool progress = job.count * steps > 1 && isatty(STDERR_FILENO);
@@ -454,6 +447,17 @@ int runRenderCommand(const QStringList& arguments) {
     const auto stepDone = [&] {
         if (progress) showProgress(++done, job.count * steps);
     };
+    // A stop signal ends the command at once: the file being written is discarded, the files
+    // before it stay.
+    watchStopSignals([progress, job] {
+        const int written = g_filesWritten.load();
+        const QString path =
+            job.numbered ? numberedPath(job.output, written + 1, job.count) : job.output;
+        return QStringLiteral("%1%2: stopped before \"%3\" was complete (%4 of %5 files written)")
+            .arg(progress ? QStringLiteral("\n") : QString(), QString::fromLatin1(kName), path)
+            .arg(written)
+            .arg(job.count);
+    });
     for (int i = 0; i < job.count; ++i) {
         const QString path = job.numbered ? numberedPath(job.output, i + 1, job.count) : job.output;
         const uint64_t seed = job.seed + uint64_t(i);  // seeds wrap round past 2^64 - 1
@@ -465,11 +469,9 @@ int runRenderCommand(const QStringList& arguments) {
                 } else {
                     stepDone();
                 }
-            } else if (renderGrowth(job, seed, path, stepDone, [] { return g_stopRequested != 0; }) ==
-                       GrowOutcome::Stopped) {
-                if (progress) std::fputc('\n', stderr);
-                printError(QStringLiteral("stopped before \"%1\" was complete").arg(path));
-                return kExitInterrupted;
+            } else {
+                // A stop signal ends the command from the watcher; nothing to ask between frames.
+                renderGrowth(job, seed, path, stepDone, [] { return false; });
             }
         } catch (const PictureSaveError& e) {
             error = failureMessage(e.failure());
@@ -483,11 +485,7 @@ int runRenderCommand(const QStringList& arguments) {
             printError(error);
             return kExitFailed;
         }
-        if (g_stopRequested && i + 1 < job.count) {
-            if (progress) std::fputc('\n', stderr);
-            printError(QStringLiteral("stopped after %1 of %2 files").arg(i + 1).arg(job.count));
-            return kExitInterrupted;
-        }
+        g_filesWritten = i + 1;
     }
     return kExitOk;
 }

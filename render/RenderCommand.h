@@ -16,7 +16,7 @@ namespace ramelo::render {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;         // a render or a write failed
 constexpr int kExitUsage = 2;          // bad options or option values
-constexpr int kExitInterrupted = 130;  // stopped by a signal between two files of a batch
+constexpr int kExitInterrupted = 130;  // stopped by SIGINT or SIGTERM
 
 // The largest picture the command makes, after scaling.
 constexpr int kMaxSide = 32768;

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 
 #include "tree/DisplayList.h"
 #include "tree/RandomSource.h"
@@ -376,6 +377,48 @@ TEST_F(RenderCommandTest, StopSignalEndsABatchBetweenWholeFiles) {
     for (int i = 0; i < written.size(); ++i) {
         EXPECT_EQ(written[i], QStringLiteral("s-%1.png").arg(i + 1, 4, 10, QLatin1Char('0')));
         EXPECT_FALSE(QImage(path(written[i])).isNull()) << written[i].toStdString();
+    }
+}
+
+// A stop signal during one long render: the command ends at once with 130, the file being
+// written is discarded and the old file keeps its bytes. SIGINT while the tree is drawn, SIGTERM
+// while the picture is being written.
+TEST_F(RenderCommandTest, StopSignalEndsALongRenderAtOnceAndWritesNothing) {
+    struct Case {
+        int signal;
+        bool duringWrite;  // wait for the temporary file before the signal
+    };
+    for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, true}}) {
+        SCOPED_TRACE(c.signal);
+        QFile old(path("big.png"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old picture");
+        old.close();
+        QProcess p;
+        p.setWorkingDirectory(dir_.path());
+        // No seed given: the one taken from the clock is printed once the options are read.
+        p.start(QStringLiteral(RAMELO_RENDER_EXE),
+                {"-o", "big.png", "--preset", "B", "--size", "8000x8000"});
+        ASSERT_TRUE(p.waitForStarted());
+        p.setReadChannel(QProcess::StandardError);
+        ASSERT_TRUE(p.waitForReadyRead(60000));
+        QElapsedTimer waited;
+        waited.start();
+        if (c.duringWrite) {
+            while (files().size() < 2 && waited.elapsed() < 60000) QThread::msleep(2);
+            ASSERT_EQ(files().size(), 2) << "no temporary file seen";
+        }
+        ASSERT_EQ(p.state(), QProcess::Running) << "the render ended before the signal";
+        QElapsedTimer stopping;
+        stopping.start();
+        ASSERT_EQ(::kill(pid_t(p.processId()), c.signal), 0);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_LT(stopping.elapsed(), 1000) << "ms from the signal to the end";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), render::kExitInterrupted);
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("stopped"));
+        EXPECT_EQ(files(), QStringList{"big.png"});
+        EXPECT_EQ(bytes("big.png"), "the old picture");
     }
 }
 
