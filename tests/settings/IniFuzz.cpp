@@ -3,9 +3,9 @@
 //  - parsing and writing back unchanged gives the same bytes;
 //  - a value that parses as an Integer or Real writes in a form that reads back the same;
 //  - writing a key makes it read back as written (blanks and quotes aside), leaves every other
-//    key's value as it was, keeps the file's encoding (or turns a code page file that cannot
-//    hold the value into UTF-16LE), and (single-byte line ends) changes the bytes in one place,
-//    at most one line.
+//    key's value as it was, keeps a UTF-8 or UTF-16LE file's encoding (and turns a code page file
+//    that cannot hold the value into UTF-16LE), and (single-byte line ends) changes the bytes in
+//    one place, at most one line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -101,9 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The encoding stays, but for a code page that cannot hold the value: then the whole file
     // becomes UTF-16LE.
     const bool converted = !bytes.startsWith("\xFF\xFE") && out.startsWith("\xFF\xFE");
-    bool ascii = true;  // a file of ASCII alone reads the same in every encoding taken here
-    for (char c : out) ascii = ascii && uchar(c) < 0x80;
-    check(converted || ascii || reread.encodingName() == doc.encodingName(), "encoding changed");
+    // A code page file may be detected as another code page once an edit has taken away the
+    // bytes that told them apart (every value still reads the same, checked above); UTF-8 and
+    // UTF-16LE files keep their encoding.
+    const bool codePage = doc.encodingName() != "UTF-8" && doc.encodingName() != "UTF-16LE";
+    check(converted || codePage || reread.encodingName() == doc.encodingName(), "encoding changed");
     check(!converted || doc.encodingName() != "UTF-8", "UTF-8 file converted");
 
     if (!bytes.startsWith("\xFF\xFE") && !converted) {
