@@ -147,7 +147,9 @@ TEST_F(SaveSafety, A200MegabyteFileIsReadAndSavedInTimeLinearInItsSize) {
                      "=a value that fills the line to about a hundred bytes, as a long name "
                      "would\r\n; and a comment line\r\n";
         }
-        while (f.size() < qint64(200) << 20) f.write(block);
+        // 200 MB; a tenth of it in the sanitizer build, which runs many times slower.
+        const qint64 megabytes = qEnvironmentVariableIntValue("RAMELO_SANITIZED") ? 20 : 200;
+        while (f.size() < megabytes << 20) f.write(block);
         f.write("[Memory1]\r\nMemo=oak\r\n");
     }
     const qint64 size = QFileInfo(path_).size();
@@ -162,7 +164,8 @@ TEST_F(SaveSafety, A200MegabyteFileIsReadAndSavedInTimeLinearInItsSize) {
         exitSave(path_, placement, params);  // adds two sections at the end
     });
     const qint64 ms = timer.elapsed();
-    std::printf("200 MB file: read, names read and saved in %lld ms\n", static_cast<long long>(ms));
+    std::printf("%lld MB file: read, names read and saved in %lld ms\n",
+                static_cast<long long>(size >> 20), static_cast<long long>(ms));
     EXPECT_LT(ms, 90000);  // a hang guard only: the time is reported, the machine may be busy
     EXPECT_GT(QFileInfo(path_).size(), size);
     EXPECT_EQ(TIniFile(path_).ReadString("Memory1", "Memo", {}), QStringLiteral("oak"));
