@@ -106,7 +106,10 @@ void TrackBar::mousePressEvent(QMouseEvent* event) {
     const double centre = xOfValue(value_);
     // A press on the thumb keeps the grip; a press beside it moves the thumb there first.
     grabOffset_ = std::abs(x - centre) <= track().thumb / 2.0 ? x - centre : 0.0;
-    dragging_ = true;
+    if (!dragging_) {
+        dragging_ = true;
+        emit UserActionStarted();
+    }
     setValue(valueAtX(x - grabOffset_));
     update();
 }
@@ -123,9 +126,18 @@ void TrackBar::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && dragging_) {
         dragging_ = false;
         update();
+        emit UserActionEnded();
         return;
     }
     event->ignore();
+}
+
+void TrackBar::hideEvent(QHideEvent*) {
+    // A bar hidden while its thumb is held gets no release: the drag ends here.
+    if (dragging_) {
+        dragging_ = false;
+        emit UserActionEnded();
+    }
 }
 
 void TrackBar::wheelEvent(QWheelEvent* event) {
@@ -163,9 +175,11 @@ void RadioButton::setIsChecked(bool checked) {
 
 void RadioButton::nextCheckState() {
     // A click checks the button; clicking a checked button changes nothing.
+    emit UserActionStarted();
     if (!isChecked()) {
         setIsChecked(true);
     }
+    emit UserActionEnded();
 }
 
 // ---------------------------------------------------------------- CheckBox

@@ -31,9 +31,13 @@ class TrackBar : public QWidget {
 
   signals:
     void Change();
+    // Bracket a drag of the thumb, press to release (the Change signals it raises in between).
+    void UserActionStarted();
+    void UserActionEnded();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -70,6 +74,9 @@ class RadioButton : public QRadioButton {
 
   signals:
     void Change();
+    // Bracket a click (or key press) on the button, with both Change signals it may raise.
+    void UserActionStarted();
+    void UserActionEnded();
 
   protected:
     void nextCheckState() override;

@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -9,6 +10,8 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
@@ -99,6 +102,32 @@ Button* place(Button* b, const char* name, int x, int y, int w, int h) {
 
 }  // namespace
 
+// One step of the undo history: the state before a change and the state after it.
+class TForm1::TreeStep : public QUndoCommand {
+  public:
+    TreeStep(TForm1& window, TreeState before, TreeState after)
+        : window_(window), before_(std::move(before)), after_(std::move(after)) {}
+
+    void undo() override {
+        // Redo brings back the tree that is on screen now (a redrawn one, perhaps).
+        after_.seed = window_.shownSeed_;
+        window_.restore(before_);
+    }
+    void redo() override {
+        if (pushed_) {
+            pushed_ = false;  // pushed after the change was made: nothing to do yet
+            return;
+        }
+        window_.restore(after_);
+    }
+
+  private:
+    TForm1& window_;
+    TreeState before_;
+    TreeState after_;
+    bool pushed_ = true;
+};
+
 TForm1::TForm1() : TForm1(settingsFilePath()) {}
 
 TForm1::TForm1(const QString& settingsPath, std::unique_ptr<RandomSource> random)
@@ -114,6 +143,19 @@ TForm1::TForm1(const QString& settingsPath, std::unique_ptr<RandomSource> random
     // The resize that follows creation, while the window is still hidden.
     guarded(this, [this] { FormResize(); });
     placeOnScreen();
+
+    // The history starts with the window as it opens.
+    undoStack_ = new QUndoStack(this);
+    undoStack_->setUndoLimit(kUndoLimit);
+    auto* undo = new QAction(this);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    auto* redo = new QAction(this);
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    addAction(undo);
+    addAction(redo);
+    connect(undo, &QAction::triggered, this, [this] { guarded(this, [this] { Undo(); }); });
+    connect(redo, &QAction::triggered, this, [this] { guarded(this, [this] { Redo(); }); });
 }
 
 TForm1::~TForm1() {
@@ -224,10 +266,28 @@ void TForm1::buildComponents() {
 
 void TForm1::connectHandlers() {
     // Every handler runs guarded: an exception shows an error box and the program goes on.
+    // Each change is one step of the undo history.
     auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+        connect(sender, signal, this, [this, handler] {
+            guarded(this, [&] { asStep(true, [&] { (this->*handler)(); }); });
+        });
+    };
+    // The two buttons that open a modal window change nothing themselves.
+    auto bindModal = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
         connect(sender, signal, this,
                 [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
     };
+    // A whole drag of a thumb, and a click that moves a radio group's check (two changes), are
+    // one step each.
+    for (TrackBar* bar :
+         {TrackBarTW, TrackBarTL, TrackBarBL, TrackBarBW, TrackBarGR, TrackBarCBL}) {
+        connect(bar, &TrackBar::UserActionStarted, this, [this] { beginStep(true); });
+        connect(bar, &TrackBar::UserActionEnded, this, [this] { endStep(); });
+    }
+    for (RadioButton* radio : findChildren<RadioButton*>()) {
+        connect(radio, &RadioButton::UserActionStarted, this, [this] { beginStep(true); });
+        connect(radio, &RadioButton::UserActionEnded, this, [this] { endStep(); });
+    }
     bind(TrackBarTW, &TrackBar::Change, &TForm1::TrackBarTWChange);
     bind(TrackBarTL, &TrackBar::Change, &TForm1::TrackBarTLChange);
     bind(TrackBarBL, &TrackBar::Change, &TForm1::TrackBarBLChange);
@@ -252,8 +312,8 @@ void TForm1::connectHandlers() {
     bind(CheckBoxRD, &CheckBox::Change, &TForm1::CheckBoxRDChange);
     bind(CheckBoxWB, &CheckBox::Change, &TForm1::CheckBoxWBChange);
     bind(CheckBoxLFOn, &CheckBox::Change, &TForm1::CheckBoxLFOnChange);
-    bind(Image2, &ImageView::clicked, &TForm1::Image2Click);
-    bind(CornerButtonOption, &QPushButton::clicked, &TForm1::CornerButtonOptionClick);
+    bindModal(Image2, &ImageView::clicked, &TForm1::Image2Click);
+    bindModal(CornerButtonOption, &QPushButton::clicked, &TForm1::CornerButtonOptionClick);
     bind(CornerButtonDraw, &QPushButton::clicked, &TForm1::CornerButtonDrawClick);
     bind(CornerButtonBack, &QPushButton::clicked, &TForm1::CornerButtonBackClick);
     bind(CornerButtonRedraw, &QPushButton::clicked, &TForm1::CornerButtonRedrawClick);
@@ -473,7 +533,71 @@ void TForm1::wheelEvent(QWheelEvent* event) {
         }
     }
     const int delta = event->angleDelta().y();
-    guarded(this, [this, delta] { FormMouseWheel(delta); });
+    guarded(this, [this, delta] { asStep(true, [&] { FormMouseWheel(delta); }); });
+}
+
+// ---------------------------------------------------------------- undo and redo
+
+void TForm1::beginStep(bool byUser) {
+    if (stepDepth_++ == 0) {
+        stepStart_ = currentState();
+        stepByUser_ = byUser;
+    }
+}
+
+void TForm1::endStep() {
+    if (stepDepth_ == 0 || --stepDepth_ > 0 || !undoStack_) {
+        return;
+    }
+    // A step when the shape changed, or when a favourite brought a tree of its own.
+    const bool shapeChanged = !P.sameShape(stepStart_.params);
+    const bool otherTreeHeld = heldSeed_ && *heldSeed_ != stepStart_.seed;
+    if (shapeChanged || otherTreeHeld) {
+        undoStack_->push(new TreeStep(*this, stepStart_, currentState()));
+    }
+}
+
+template <class F>
+void TForm1::asStep(bool byUser, F&& change) {
+    beginStep(byUser);
+    struct Close {
+        TForm1* window;
+        ~Close() { window->endStep(); }
+    } close{this};
+    std::forward<F>(change)();
+}
+
+void TForm1::runAsStep(const std::function<void()>& change) {
+    asStep(false, change);
+}
+
+void TForm1::restore(const TreeState& state) {
+    // Within the restore the controls' handlers write back what is pushed; no step of their own.
+    ++stepDepth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{stepDepth_};
+    stepByUser_ = false;
+    P.copyShapeFrom(state.params);
+    SetController();
+    // The handlers round GR to the track bar's thousandths: the step keeps the exact value.
+    P.copyShapeFrom(state.params);
+    heldSeed_ = state.seed;
+    Ramelo1();
+}
+
+void TForm1::Undo() {
+    // Not in the middle of a change (a drag of a thumb).
+    if (stepDepth_ == 0) {
+        undoStack_->undo();
+    }
+}
+
+void TForm1::Redo() {
+    if (stepDepth_ == 0) {
+        undoStack_->redo();
+    }
 }
 
 // ---------------------------------------------------------------- the drawing pass
@@ -495,17 +619,25 @@ void TForm1::Ramelo1() {
         }
     }
     lastPass_.clear();
+    // Each pass draws from a generator of its own, seeded from the program's generator, so
+    // that the seed alone makes the same tree again. A held seed (a favourite read back, an
+    // undone step) is kept until the user changes something or redraws.
+    if (stepDepth_ > 0 && stepByUser_) {
+        heldSeed_.reset();
+    }
+    shownSeed_ = heldSeed_ ? *heldSeed_ : random_->NextSeed();
+    SeededRandom passRandom(shownSeed_);
     // On a high-density screen the tree is worked out at scale 1 and drawn at the screen's
     // device pixel ratio; the picture bitmap of the logical size is drawn from the same
     // operations when it is asked for (picture()).
     const double scale = pictureScale();
     if (scale == 1.0) {
         TeeCanvas canvas(*canvas_, lastPass_);
-        drawTree(P, frame, canvas, *random_);
+        drawTree(P, frame, canvas, passRandom);
     } else {
         ScaledCanvas scaled(*canvas_, scale);
         TeeCanvas canvas(scaled, lastPass_);
-        drawTree(P, frame, canvas, *random_);
+        drawTree(P, frame, canvas, passRandom);
     }
     screenScale_ = scale;
     pictureStale_ = scale != 1.0;

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/Components.h"
@@ -21,6 +23,7 @@
 #include "tree/TreeParams.h"
 
 class QFrame;
+class QUndoStack;
 
 namespace ramelo {
 
@@ -31,6 +34,8 @@ class TForm1 : public QWidget, public MainWindowLink {
   public:
     // Builds every component with its design values, then runs FormCreate (settings load,
     // layout, picture bitmap, SetController, first pass) and the first resize layout.
+    // `random` is the generator each pass draws its seed from (by default one seeded from the
+    // clock).
     explicit TForm1(const QString& settingsPath, std::unique_ptr<RandomSource> random = nullptr);
     TForm1();
     ~TForm1() override;
@@ -113,6 +118,9 @@ class TForm1 : public QWidget, public MainWindowLink {
     QString settingsPath() const override { return settingsPath_; }
     const std::vector<DrawOp>& lastDrawing() const override { return lastPass_.ops(); }
     SvgStyle lastDrawingStyle() const override { return lastPassStyle_; }
+    uint64_t shownSeed() const override { return shownSeed_; }
+    void holdSeed(std::optional<uint64_t> seed) override { heldSeed_ = seed; }
+    void runAsStep(const std::function<void()>& change) override;
 
     // --- window events ---
     void FormCreate();
@@ -162,6 +170,17 @@ class TForm1 : public QWidget, public MainWindowLink {
 
     // Drawing passes run since the window was made (FormCreate's included).
     int64_t passCount() const { return passCount_; }
+    // The seed every pass draws with for now (a slot read back, an undone step), if any.
+    std::optional<uint64_t> heldSeed() const { return heldSeed_; }
+
+    // --- undo and redo ---
+    // One step for each change on the panel (a whole drag of a track bar's thumb, each wheel
+    // event, each preset) and each favourite read back; a step brings back the parameters and
+    // the very tree that was on screen. Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo.
+    void Undo();
+    void Redo();
+    QUndoStack& undoStack() { return *undoStack_; }
+    static constexpr int kUndoLimit = 1000;
 
     // The one live set of tree parameters.
     TreeParams P;
@@ -180,6 +199,23 @@ class TForm1 : public QWidget, public MainWindowLink {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
+    // What a step brings back: the shape parameters and the seed of the tree on screen.
+    struct TreeState {
+        TreeParams params;
+        uint64_t seed = 0;
+    };
+    class TreeStep;
+    TreeState currentState() const { return {P, shownSeed_}; }
+    // Opens (and the outermost call closes) one step. A change made by the user releases a
+    // held seed, so that its passes draw new trees.
+    void beginStep(bool byUser);
+    void endStep();
+    // Runs `change` as one step (within an open step, as part of it).
+    template <class F>
+    void asStep(bool byUser, F&& change);
+    // Puts a state back: parameters, controls, and the tree drawn with its seed.
+    void restore(const TreeState& state);
+
     void buildComponents();
     void connectHandlers();
     void trackBarChange(TrackBar* bar, QLineEdit* box, int32_t& field);
@@ -201,6 +237,12 @@ class TForm1 : public QWidget, public MainWindowLink {
     QString treeName_;
     QString saveTreeMemNum_;
     int64_t passCount_ = 0;
+    uint64_t shownSeed_ = 0;
+    std::optional<uint64_t> heldSeed_;
+    QUndoStack* undoStack_ = nullptr;
+    int stepDepth_ = 0;
+    bool stepByUser_ = false;
+    TreeState stepStart_;
     bool inPaint_ = false;
     bool inRepaintCycle_ = false;  // the window is handling one update request
     bool passInCycle_ = false;     // this cycle's pass has run

@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "tree/DisplayList.h"
@@ -37,6 +40,13 @@ public:
     virtual SvgStyle lastDrawingStyle() const = 0;
     // The settings file in use.
     virtual QString settingsPath() const = 0;
+    // The seed the last pass drew with: it and the parameters make the tree on screen again.
+    virtual uint64_t shownSeed() const = 0;
+    // Every following pass draws with `seed`, until the user changes anything, redraws or
+    // reads another slot; nothing gives every pass a new seed again.
+    virtual void holdSeed(std::optional<uint64_t> seed) = 0;
+    // Runs `change` (reading a favourite back) as one step that undo takes back.
+    virtual void runAsStep(const std::function<void()>& change) = 0;
 };
 
 }  // namespace ramelo

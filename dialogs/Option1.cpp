@@ -153,8 +153,11 @@ void TOptionFrm::done(int result) {
 void TOptionFrm::ReadUserParam(const QString& MemoryName) {
     // Only the fifteen shape parameters come from the slot.
     TreeParams loaded = Form1_.params();
-    loadSlot(Form1_.settingsPath(), MemoryName, loaded);
+    const std::optional<uint64_t> seed = loadSlot(Form1_.settingsPath(), MemoryName, loaded);
     Form1_.params().copyShapeFrom(loaded);
+    // A slot that keeps its seed shows the very tree that was stored; one without draws a new
+    // tree of its kind at every pass, as before.
+    Form1_.holdSeed(seed);
 }
 
 void TOptionFrm::ButtonWClick(int n) {
@@ -172,9 +175,11 @@ void TOptionFrm::ButtonRClick(int n) {
     if (Edit[size_t(n - 1)]->text().isEmpty()) {
         return;
     }
-    ReadUserParam(memoryName(n));
-    Form1_.SetController();
-    Form1_.Ramelo1();
+    Form1_.runAsStep([this, n] {
+        ReadUserParam(memoryName(n));
+        Form1_.SetController();
+        Form1_.Ramelo1();
+    });
 }
 
 void TOptionFrm::ButtonClearClick(int n) {

@@ -46,7 +46,9 @@ void TSaveDataFrm::FormCreate() {
 }
 
 void TSaveDataFrm::WriteIniFile(const QString& MemoryName) {
-    storeSlot(Form1_.settingsPath(), MemoryName, Form1_.params(), SaveTreeNameEdit->text());
+    // With the seed of the tree on screen, so that reading the slot back shows that very tree.
+    storeSlot(Form1_.settingsPath(), MemoryName, Form1_.params(), SaveTreeNameEdit->text(),
+              Form1_.shownSeed());
 }
 
 void TSaveDataFrm::SaveDataButtonClick() {

@@ -314,7 +314,13 @@ RenderJob makeJob(const QCommandLineParser& parser, const Options& o) {
                 throw UsageError(
                     QStringLiteral("favourite slot %1 of \"%2\" is empty").arg(n).arg(path));
             }
-            loadSlot(path, QStringLiteral("Memory%1").arg(n), job.params);
+            // A slot that keeps its tree's seed draws that very tree, unless --seed says else.
+            const std::optional<uint64_t> slotSeed =
+                loadSlot(path, QStringLiteral("Memory%1").arg(n), job.params);
+            if (slotSeed && !job.seedGiven) {
+                job.seedGiven = true;
+                job.seed = *slotSeed;
+            }
         }
     }
     if (parser.isSet(o.preset)) {

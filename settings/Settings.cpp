@@ -7,6 +7,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/SettingsKeys.h"
+#include "settings/ValueText.h"
 
 namespace ramelo {
 
@@ -94,19 +95,22 @@ void saveSlotNames(const QString& path, const std::array<QString, 10>& names) {
 }
 
 void storeSlot(const QString& path, const QString& memoryName, const TreeParams& params,
-               const QString& name) {
+               const QString& name, std::optional<uint64_t> seed) {
     IniWriteBatch ini(path);
     for (const ParamKey* key : keysOf(ParamSection::Slot)) {
         writeParamKey(ini, memoryName, *key, params);
     }
     ini.WriteString(memoryName, kMemo, name);
+    if (seed) ini.WriteString(memoryName, QString::fromLatin1(kSlotSeedKey), QString::number(*seed));
     ini.commit();
 }
 
-void loadSlot(const QString& path, const QString& memoryName, TreeParams& params) {
+std::optional<uint64_t> loadSlot(const QString& path, const QString& memoryName,
+                                 TreeParams& params) {
     const TIniFile ini(path);
     readParamSection(ini, memoryName, ParamSection::Slot, params);
     applyBranchCeiling(params);
+    return parseIniSeed(ini.ReadString(memoryName, QString::fromLatin1(kSlotSeedKey), {}));
 }
 
 }  // namespace ramelo

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "tree/TreeParams.h"
@@ -51,10 +53,13 @@ void exitSave(const QString& path, const WindowPlacement& placement, const TreeP
 // Memo of Memory1 .. Memory10.
 std::array<QString, 10> loadSlotNames(const QString& path);
 void saveSlotNames(const QString& path, const std::array<QString, 10>& names);
-// The fifteen shape parameters and the name into section `memoryName` ("Memory1" .. "Memory10").
+// The fifteen shape parameters and the name into section `memoryName` ("Memory1" .. "Memory10"),
+// then the seed of the tree when there is one.
 void storeSlot(const QString& path, const QString& memoryName, const TreeParams& params,
-               const QString& name);
-// The fifteen shape parameters of section `memoryName`, with the slot defaults (NB 0).
-void loadSlot(const QString& path, const QString& memoryName, TreeParams& params);
+               const QString& name, std::optional<uint64_t> seed = std::nullopt);
+// The fifteen shape parameters of section `memoryName`, with the slot defaults (NB 0). Returns
+// the seed the slot keeps: nothing when it has none or one that is not a seed.
+std::optional<uint64_t> loadSlot(const QString& path, const QString& memoryName,
+                                 TreeParams& params);
 
 }  // namespace ramelo

@@ -96,6 +96,8 @@ KeyKind ParamKey::kind() const {
                       field);
 }
 
+const char kSlotSeedKey[] = "Seed";
+
 std::span<const ParamKey* const> keysOf(ParamSection section) {
     switch (section) {
         case ParamSection::Ramelo:

@@ -79,6 +79,10 @@ constexpr int32_t kMaxLeafSize = 20;
 // growth limit acts as 0), and LeafSize within -kMaxLeafSize .. kMaxLeafSize.
 void applyBranchCeiling(TreeParams& params);
 
+// The key after a favourite slot's name that keeps the seed of its tree (unknown to older
+// versions of the program, which ignore it).
+extern const char kSlotSeedKey[];
+
 // The keys of section "Window".
 struct PlacementKey {
     const char* name;

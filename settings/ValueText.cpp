@@ -99,6 +99,19 @@ bool asciiEqualsIgnoreCase(QStringView a, QStringView b) {
     return true;
 }
 
+std::optional<uint64_t> parseIniSeed(QStringView text) {
+    if (text.isEmpty()) return std::nullopt;
+    uint64_t value = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        if (__builtin_mul_overflow(value, uint64_t{10}, &value) ||
+            __builtin_add_overflow(value, uint64_t(c.unicode() - u'0'), &value)) {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
 std::optional<int32_t> parseIniInteger(QStringView text) {
     qsizetype i = 0;
     bool negative = false;

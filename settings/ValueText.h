@@ -25,6 +25,9 @@ std::optional<double> parseIniReal(QStringView text, QStringView decimalSeparato
 // very small values in the form 1.5E20 / 1E-7.
 QString formatIniReal(double value, QStringView decimalSeparator);
 
+// The seed a favourite slot keeps: decimal digits only, 0 .. 18446744073709551615.
+std::optional<uint64_t> parseIniSeed(QStringView text);
+
 // A colour text: one of the 52 colour names (ASCII letter case ignored), else an Integer.
 // The result is the colour's 32-bit pattern as a signed number.
 std::optional<int32_t> StringToColor(QStringView text);

@@ -4,6 +4,12 @@
 
 namespace ramelo {
 
+uint64_t RandomSource::NextSeed() {
+    uint64_t seed = 0;
+    for (int i = 0; i < 4; ++i) seed = seed << 16 | static_cast<uint16_t>(Random(1 << 16));
+    return seed;
+}
+
 SeededRandom::SeededRandom(uint64_t seed) : seed_(seed), engine_(seed) {}
 
 uint64_t SeededRandom::clockSeed() {
@@ -18,4 +24,9 @@ int32_t SeededRandom::Random(int32_t n) {
     return dist(engine_);
 }
 
+uint64_t SeededRandom::NextSeed() {
+    return engine_();
+}
+
 }  // namespace ramelo
+

@@ -10,6 +10,9 @@ class RandomSource {
 public:
     virtual ~RandomSource() = default;
     virtual int32_t Random(int32_t n) = 0;
+    // A 64-bit seed for a generator of its own (each drawing pass of the window takes one).
+    // By default made of four draws of 16 bits.
+    virtual uint64_t NextSeed();
 };
 
 // The real source: a 64-bit Mersenne Twister, seeded once. Random(n) has no modulo bias.
@@ -22,6 +25,8 @@ public:
 
     uint64_t seed() const { return seed_; }
     int32_t Random(int32_t n) override;
+    // The generator's next 64 bits.
+    uint64_t NextSeed() override;
 
 private:
     uint64_t seed_;

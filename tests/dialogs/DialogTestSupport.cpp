@@ -60,6 +60,12 @@ void FakeMainWindow::Ramelo1() {
     paramsAtCall.push_back(params_);
 }
 
+void FakeMainWindow::runAsStep(const std::function<void()>& change) {
+    calls.emplace_back("step");
+    change();
+    calls.emplace_back("end of step");
+}
+
 void click(QWidget& root, const QString& name) {
     auto* button = child<QAbstractButton>(root, name);
     ASSERT_NE(button, nullptr);

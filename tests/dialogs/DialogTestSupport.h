@@ -68,6 +68,9 @@ class FakeMainWindow : public MainWindowLink {
     const std::vector<DrawOp>& lastDrawing() const override { return drawing_; }
     SvgStyle lastDrawingStyle() const override { return {}; }
     QString settingsPath() const override { return path_; }
+    uint64_t shownSeed() const override { return shownSeed_; }
+    void holdSeed(std::optional<uint64_t> seed) override { holds.push_back(seed); }
+    void runAsStep(const std::function<void()>& change) override;
 
     PaintCounter window_;
     TreeParams params_;
@@ -76,6 +79,9 @@ class FakeMainWindow : public MainWindowLink {
     QImage picture_;
     std::vector<DrawOp> drawing_;
     QString path_;
+    uint64_t shownSeed_ = 0;
+    std::vector<std::optional<uint64_t>> holds;  // each holdSeed, in order
+    // SetController and Ramelo1, and "step" / "end of step" around runAsStep.
     std::vector<std::string> calls;
     std::vector<TreeParams> paramsAtCall;
 };

@@ -295,8 +295,11 @@ TEST_F(FavouritesTest, ReadingASlotLoadsOnlyTheShapeThenPushesAndDraws) {
     TreeParams expected = before;
     expected.copyShapeFrom(unusualShape(5));
     EXPECT_EQ(win_.params_, expected);
-    ASSERT_EQ(win_.calls, (std::vector<std::string>{"SetController", "Ramelo1"}));
+    ASSERT_EQ(win_.calls, (std::vector<std::string>{"step", "SetController", "Ramelo1",
+                                                     "end of step"}));
     EXPECT_EQ(win_.paramsAtCall[0], expected);  // loaded before the push
+    // A slot stored without a seed draws new trees of its kind, as before.
+    EXPECT_EQ(win_.holds, (std::vector<std::optional<uint64_t>>{std::nullopt}));
 }
 
 TEST_F(FavouritesTest, TwoSlotsWithOneNameKeepTheirOwnTrees) {
@@ -325,7 +328,8 @@ TEST_F(FavouritesTest, ANameOfBlanksIsANameUntilTheFileTrimsIt) {
         click(form, "ButtonR05");
         expectSameShape(win_.params_, unusualShape(4));
     });
-    EXPECT_EQ(win_.calls, (std::vector<std::string>{"SetController", "Ramelo1"}));
+    EXPECT_EQ(win_.calls, (std::vector<std::string>{"step", "SetController", "Ramelo1",
+                                                     "end of step"}));
     openFavourites([&](TOptionFrm& form) { EXPECT_EQ(form.Edit[4]->text(), ""); });
 }
 

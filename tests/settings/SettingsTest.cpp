@@ -211,6 +211,50 @@ TEST_F(SettingsTest, SlotStoreWritesSixteenKeysInSlotOrderAndLoadReadsThemBack) 
     EXPECT_EQ(loadSlotNames(path_)[1], QStringLiteral("夕焼けの木"));
 }
 
+TEST_F(SettingsTest, SlotKeepsTheSeedOfItsTreeAfterTheName) {
+    put("[Memory4]\nMemo=old\n[Memory5]\nMemo=x\n");
+    storeSlot(path_, QStringLiteral("Memory4"), unusualShape(), QStringLiteral("Oak"),
+              18446744073709551615ull);
+    const QString text = QString::fromUtf8(contents());
+    EXPECT_TRUE(text.contains(QStringLiteral("NumOfBranch=9\nSeed=18446744073709551615\n"
+                                             "[Memory5]")))
+        << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Memory4]\nMemo=Oak\n")));
+    TreeParams loaded;
+    EXPECT_EQ(loadSlot(path_, QStringLiteral("Memory4"), loaded), 18446744073709551615ull);
+
+    // Storing without a seed leaves the slot's other keys, a seed among them, as they are.
+    storeSlot(path_, QStringLiteral("Memory4"), unusualShape(), QStringLiteral("Oak"));
+    EXPECT_EQ(loadSlot(path_, QStringLiteral("Memory4"), loaded), 18446744073709551615ull);
+}
+
+TEST_F(SettingsTest, HandEditedSlotSeedsThatAreNoSeedReadAsNone) {
+    struct Case {
+        const char* line;
+        std::optional<uint64_t> seed;
+    };
+    const Case cases[] = {
+        {"Seed=0", 0},
+        {"seed = \"42\" ", 42},
+        {"Seed=000123", 123},
+        {"Seed=18446744073709551616", std::nullopt},  // one past the largest
+        {"Seed=-1", std::nullopt},
+        {"Seed=+5", std::nullopt},
+        {"Seed=$FF", std::nullopt},
+        {"Seed=12abc", std::nullopt},
+        {"Seed=1 2", std::nullopt},
+        {"Seed=", std::nullopt},
+        {"Memo2=no seed key at all", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        put(QByteArray("[Memory1]\nMemo=a\nTreeWidth=33\n") + c.line + "\n");
+        TreeParams params;
+        EXPECT_EQ(loadSlot(path_, QStringLiteral("Memory1"), params), c.seed);
+        EXPECT_EQ(params.TW, 33);  // the shape reads as before, whatever the seed
+    }
+}
+
 TEST_F(SettingsTest, SlotWithMemoAloneReadsTheSlotDefaults) {
     put("[Memory5]\nMemo=name only\n");
     TreeParams params = unusualShape();
