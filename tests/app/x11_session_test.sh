@@ -10,6 +10,8 @@
 #                    bar is on the screen opens exactly as stored
 #   hidpi            at QT_SCALE_FACTOR=2 the picture on screen is `ramelo-render --scale 2` of
 #                    the same tree, not the picture of scale 1 enlarged
+#   favourites       a favourite read back shows the very tree it was stored with, also after
+#                    redraws; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y take a change back and forth
 # Usage: x11_session_test.sh SCENARIO RAMELO RAMELO_RENDER TEXT_SOURCE
 # Exit 77: skipped (no X server could start).
 here=$(cd "$(dirname "$0")" && pwd)
@@ -264,12 +266,91 @@ hidpi() {
     fail "the picture on screen is as close to the enlarged scale-1 picture ($soft) as to --scale 2 ($sharp)"
 }
 
+# ---------------------------------------------------------------- favourites
+# Slot 1 holds a tree with every random option on, and its seed. Reading it, redrawing and
+# reading it again shows the same pixels; so does Ctrl+Z after a change, and Ctrl+Shift+Z and
+# Ctrl+Y bring the change back.
+favourites() {
+  x11_start 1280x1024x24
+  install_app "$exe"
+  printf '%s\n' '[Memory1]' TreeWidth=11 TreeLength=109 BranchLength=59 BranchWidth=69 \
+    GRate=0.813 CenterBranchLength=152 Leaf=1 TypeOfLeaf=3 BranchLengthVar=1 BranchWidthVar=1 \
+    RandomTree=1 WindingBranch=1 NumberOfDivision=3 BranchDirection=1 NumOfBranch=7 \
+    'Memo=紅葉の木' Seed=9876543210987654321 >"$ini"
+  app_start
+  settle_geometry
+  panel_origin
+  picture_rect 796 402
+  local dialog=""
+  find_favourites() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save your favorite trees$' | head -1); [ -n "$dialog" ]; }
+  favourites_closed() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save your favorite trees$' >/dev/null 2>&1; }
+  read_slot_1() {
+    # shellcheck disable=SC2046
+    xdotool mousemove $(at 662 142) click 1  # "保存／読み込み"
+    wait_for 30 find_favourites || fail "the favourites dialog did not open"
+    local mx=$cx my=$cy mw=$cw mh=$ch
+    settle_geometry "$dialog" || fail "the favourites dialog did not settle"
+    local dx=$cx dy=$cy
+    cx=$mx cy=$my cw=$mw ch=$mh
+    xdotool mousemove $((dx + 8 + 128 + 40)) $((dy + 48 + 24 + 11)) click 1  # "Read 01"
+    sleep 0.3
+    xdotool mousemove $((dx + 408 + 64)) $((dy + 336 + 11)) click 1  # "Close"
+    wait_for 30 favourites_closed || fail "the favourites dialog did not close"
+  }
+  picture() {  # picture NAME: the picture on screen, once the last paint has reached it
+    sleep 0.8
+    shot "$1-root"
+    crop_picture "$1-root" "$1"
+  }
+  same() {  # same A B: the two pictures differ in no pixel
+    local ae
+    ae=$(compare -metric AE "$tmp/$1.png" "$tmp/$2.png" null: 2>&1 | cut -d' ' -f1)
+    note "$1 and $2 differ in $ae pixels"
+    [ "$ae" = "0" ]
+  }
+  key() {
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+    xdotool key --clearmodifiers "$1"
+  }
+
+  read_slot_1
+  picture read1
+  # shellcheck disable=SC2046
+  xdotool mousemove $(at 695 29) click 1 click 1  # "書き直す" twice
+  picture redrawn
+  same read1 redrawn && fail "書き直す drew the same tree"
+  read_slot_1
+  picture read2
+  same read1 read2 || fail "reading the slot again drew another tree"
+
+  # shellcheck disable=SC2046
+  xdotool mousemove $(at 695 29) click 1  # another tree on screen, then the favourite again
+  read_slot_1
+  xdotool mousemove $((cx + cw / 2)) $((cy + 40)) click 5  # wheel down: one level less
+  picture changed
+  same read1 changed && fail "the wheel changed nothing"
+  key ctrl+z
+  picture undone
+  same read1 undone || fail "Ctrl+Z did not bring the favourite's tree back"
+  key ctrl+shift+z
+  picture redone
+  same changed redone || fail "Ctrl+Shift+Z did not bring the change back"
+  key ctrl+z
+  key ctrl+y
+  picture redone2
+  same changed redone2 || fail "Ctrl+Y did not bring the change back"
+  cp "$tmp/read1.png" "${RAMELO_SCREENSHOT:-$PWD/x11_favourites.png}" 2>/dev/null
+  app_close
+  [ "$(ini_value Seed)" = 9876543210987654321 ] || fail "the slot lost its seed"
+}
+
 case "$scenario" in
   hover-export) hover_export ;;
   min-size) min_size ;;
   value-boxes) value_boxes ;;
   placement) placement ;;
   hidpi) hidpi ;;
+  favourites) favourites ;;
   *) fail "unknown scenario $scenario" ;;
 esac
 echo "PASS"
