@@ -98,7 +98,8 @@ TEST_F(WindowSettings, AHostileFileStillOpensTheWindowWithinTheCeiling) {
 
 // A settings file from a Japanese Windows system: code page 932, CRLF, all ten names written
 // once. The window and the favourites dialog read the names right, and a session that stores a
-// slot again under its name leaves the file byte for byte; a new name goes in in code page 932.
+// slot again under its name leaves the file byte for byte but for the seed of the tree that the
+// slot gains; a new name goes in in code page 932.
 TEST(WindowSettingsCodePage, AJapaneseWindowsFileKeepsItsNamesThroughASession) {
     QLocale::setDefault(QLocale::c());
     QTemporaryDir dir;
@@ -160,12 +161,18 @@ TEST(WindowSettingsCodePage, AJapaneseWindowsFileKeepsItsNamesThroughASession) {
         storeAs(form, 1, QString());  // stored again under the name it proposes
     });
     EXPECT_TRUE(ui.errors.isEmpty());
-    EXPECT_EQ(contents(), before);
+    TreeParams slot;
+    const std::optional<uint64_t> seed = loadSlot(path, QStringLiteral("Memory1"), slot);
+    ASSERT_TRUE(seed.has_value());
+    const QByteArray stored = contents();
+    EXPECT_EQ(stored, QByteArray(before).replace(
+                          cp932(QStringLiteral("Memo=桜の木\r\n")),
+                          cp932(QStringLiteral("Memo=桜の木\r\nSeed=%1\r\n").arg(*seed))));
 
     session([&](TOptionFrm& form) { storeAs(form, 3, QStringLiteral("秋の楓")); });
     const QByteArray after = contents();
     EXPECT_EQ(IniDocument::fromBytes(after).encodingName(), QByteArray("Shift_JIS"));
-    EXPECT_TRUE(after.startsWith(before.left(before.indexOf(cp932(QStringLiteral("[Memory3]"))))));
+    EXPECT_TRUE(after.startsWith(stored.left(stored.indexOf(cp932(QStringLiteral("[Memory3]"))))));
     EXPECT_TRUE(after.contains(cp932(QStringLiteral("[Memory3]\r\nMemo=秋の楓\r\nTreeWidth=20\r\n"))));
     EXPECT_TRUE(after.endsWith(cp932(QStringLiteral("[Memory10]\r\nMemo=\r\n"))));
     EXPECT_EQ(loadSlotNames(path)[2], QStringLiteral("秋の楓"));
