@@ -14,6 +14,9 @@ bool isAsciiLetter(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+constexpr QStringConverter::Flags kUtf8Flags =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
 // Up to this many bytes of the lines that hold non-ASCII bytes are looked at.
 constexpr qsizetype kSampleBytes = 64 * 1024;
 
@@ -142,8 +145,11 @@ QByteArray TextEncoding::name() const {
 
 QString TextEncoding::decode(QByteArrayView bytes) const {
     switch (kind_) {
-        case Kind::Utf8:
-            return QString::fromUtf8(bytes);
+        case Kind::Utf8: {
+            // A piece of a line may start with the bytes of U+FEFF: a character, not a mark.
+            QStringDecoder utf8(QStringConverter::Utf8, kUtf8Flags);
+            return utf8(bytes);
+        }
         case Kind::Utf16Le: {
             QString text(bytes.size() / 2, Qt::Uninitialized);
             for (qsizetype i = 0; i < text.size(); ++i) {
@@ -164,7 +170,7 @@ qsizetype TextEncoding::maxDecodedLength(qsizetype bytes) const {
 QChar* TextEncoding::decodeInto(QChar* out, QByteArrayView bytes) const {
     switch (kind_) {
         case Kind::Utf8: {
-            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            QStringDecoder utf8(QStringConverter::Utf8, kUtf8Flags);
             return utf8.appendToBuffer(out, bytes);
         }
         case Kind::Utf16Le:
