@@ -47,8 +47,22 @@ void TSaveDataFrm::FormCreate() {
 
 void TSaveDataFrm::WriteIniFile(const QString& MemoryName) {
     // With the seed of the tree on screen, so that reading the slot back shows that very tree.
-    storeSlot(Form1_.settingsPath(), MemoryName, Form1_.params(), SaveTreeNameEdit->text(),
-              Form1_.shownSeed());
+    const uint64_t seed = Form1_.shownSeed();
+    storeSlot(Form1_.settingsPath(), MemoryName, Form1_.params(), SaveTreeNameEdit->text(), seed);
+    // The file keeps a decimal number to fifteen digits, so a spread factor held more finely (a
+    // preset's) reads back a hair different, and with it a few branch ends. The window takes
+    // the values as the slot gives them back and draws the same seed with them: what is on
+    // screen once stored is what reading the slot shows.
+    TreeParams back = Form1_.params();
+    loadSlot(Form1_.settingsPath(), MemoryName, back);
+    if (!back.sameShape(Form1_.params())) {
+        Form1_.runAsStep([&] {
+            Form1_.params().copyShapeFrom(back);
+            Form1_.holdSeed(seed);
+            Form1_.SetController();
+            Form1_.Ramelo1();
+        });
+    }
 }
 
 void TSaveDataFrm::SaveDataButtonClick() {

@@ -61,9 +61,17 @@ TEST_F(FavouriteTree, StoredTreeComesBackPixelForPixelAfterRedraws) {
     showExposed(w);
     w.Button2->click();  // "B": leaves, both variations, three-way: every pass differs
     w.CheckBoxWB->click();
-    const QImage liked = repainted(w);
+    repainted(w);
     const uint64_t likedSeed = w.shownSeed();
+    const long double presetGR = w.P.GR;
     store(w, 1, QStringLiteral("お気に入り"));
+    // "B"'s spread factor is finer than the file's fifteen digits: the window takes the value
+    // the slot gives back and keeps drawing the same tree with it.
+    EXPECT_NE(w.P.GR, presetGR);
+    EXPECT_EQ(w.P.GR, static_cast<long double>(static_cast<double>(presetGR)));
+    EXPECT_EQ(w.heldSeed(), likedSeed);
+    const QImage liked = repainted(w);
+    EXPECT_EQ(w.shownSeed(), likedSeed);
 
     w.CornerButtonRedraw->click();
     const QImage other = repainted(w);
