@@ -8,7 +8,7 @@
 #include <functional>
 #include <limits>
 
-#include "raster/PainterCanvas.h"
+#include "tree/PainterCanvas.h"
 #include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/PainterCanvas.h"
+#include "tree/PainterCanvas.h"
 #include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::test {

@@ -1,15 +1,21 @@
-#include "raster/PainterCanvas.h"
+#include "tree/PainterCanvas.h"
 
 #include <algorithm>
 
 namespace ramelo {
 
 PainterCanvas::PainterCanvas() = default;
-PainterCanvas::~PainterCanvas() = default;
+PainterCanvas::~PainterCanvas() {
+    joinClearing();
+}
+
+void PainterCanvas::joinClearing() const {
+    if (clearing_.joinable()) clearing_.join();
+}
 
 void PainterCanvas::reset(int width, int height) {
     // Whatever is still pending would be wiped by the new picture; only its settings remain.
-    raster_.settle();
+    joinClearing();
     QImage previous;
     previous.swap(image_);
     clearPending_ = false;
@@ -35,7 +41,12 @@ void PainterCanvas::reset(int width, int height) {
         } else if (clearPending_ && method_ == raster::Method::Fast &&
                    raster_.options().clearAside && raster_.secondThread() &&
                    static_cast<qint64>(width) * height >= (1 << 18)) {
-            raster_.clearAside(image_, qPremultiply(background_));
+            const uint32_t clear = qPremultiply(background_);
+            uchar* bits = image_.bits();
+            const qsizetype bpl = image_.bytesPerLine();
+            clearing_ = std::thread([bits, bpl, width, height, clear] {
+                raster::fillRows(bits, bpl, width, height, clear);
+            });
             clearPending_ = false;
         }
     }
@@ -91,7 +102,7 @@ void PainterCanvas::flush() const {
         pending_.clear();
         raster_.endStream(state_);
     }
-    raster_.settle();
+    joinClearing();
     if (pending_.empty() && !clearPending_) return;
     const uint32_t clear = qPremultiply(background_);
     raster_.render(image_, pending_.data(), pending_.size(), state_, method_,
