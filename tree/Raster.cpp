@@ -1112,9 +1112,14 @@ class Band {
   public:
     Band(uchar* base, qsizetype bpl, const QSize& pic, int top, int bottom)
         : pic_(pic), top_(top), bottom_(bottom) {
-        if (bottom > top)
+        if (bottom > top) {
             view_ = QImage(base + bpl * top, pic.width(), bottom - top, bpl,
                            QImage::Format_ARGB32_Premultiplied);
+            // QPainter works in picture coordinates on the picture's rows down to this band's
+            // last, clipped to the band: a translated band view would shift its curve
+            // flattening and coverage, and a row would then depend on where the bands meet.
+            upTo_ = QImage(base, pic.width(), bottom, bpl, QImage::Format_ARGB32_Premultiplied);
+        }
     }
     ~Band() {
         if (painter_.isActive()) painter_.end();
@@ -1179,15 +1184,16 @@ class Band {
   private:
     QPainter& paint() {
         if (!painter_.isActive()) {
-            painter_.begin(&view_);
+            painter_.begin(&upTo_);
             painter_.setRenderHint(QPainter::Antialiasing, true);
-            painter_.translate(0, -top_);
+            painter_.setClipRect(QRect(0, top_, pic_.width(), bottom_ - top_));
             painter_.setBrush(Qt::NoBrush);
         }
         return painter_;
     }
 
     QImage view_;
+    QImage upTo_;  // rows 0 .. bottom - 1, for QPainter
     QSize pic_;
     int top_, bottom_;
     QPainter painter_;

@@ -25,6 +25,7 @@ raster::Rasterizer::Options serialOptions(bool ownCurves) {
 // Two threads whatever the machine's load, the operations streamed to the second.
 raster::Rasterizer::Options streamedOptions(bool ownCurves) {
     raster::Rasterizer::Options o;
+    o.bands = true;
     o.adaptive = false;
     o.ownCurves = ownCurves;
     return o;
