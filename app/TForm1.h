@@ -17,7 +17,7 @@
 #include "dialogs/CornerButton.h"
 #include "dialogs/MainWindowLink.h"
 #include "tree/DisplayList.h"
-#include "tree/PainterCanvas.h"
+#include "raster/PainterCanvas.h"
 #include "export/SvgWriter.h"
 #include "tree/RandomSource.h"
 #include "tree/TreeParams.h"

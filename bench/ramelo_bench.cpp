@@ -10,7 +10,7 @@
 
 #include "tree/DisplayList.h"
 #include "bench/GuiBenchMain.h"
-#include "tree/PainterCanvas.h"
+#include "raster/PainterCanvas.h"
 #include "tree/ScaledCanvas.h"
 #include "tree/TreeDrawer.h"
 #include "tree/TreeParams.h"

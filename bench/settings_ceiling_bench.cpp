@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/GuiBenchMain.h"
-#include "tree/PainterCanvas.h"
+#include "raster/PainterCanvas.h"
 #include "settings/SettingsKeys.h"
 #include "tree/TreeDrawer.h"
 #include "tree/TreeParams.h"

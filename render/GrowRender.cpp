@@ -7,7 +7,7 @@
 #include "render/Growth.h"
 #include "render/RenderCommand.h"
 #include "tree/DisplayList.h"
-#include "tree/PainterCanvas.h"
+#include "raster/PainterCanvas.h"
 #include "tree/RandomSource.h"
 #include "tree/ScaledCanvas.h"
 #include "tree/TreeDrawer.h"

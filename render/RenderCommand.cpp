@@ -17,7 +17,7 @@
 #include "tree/DisplayList.h"
 #include "export/AnimationFile.h"
 #include "settings/IniFile.h"
-#include "tree/PainterCanvas.h"
+#include "raster/PainterCanvas.h"
 #include "export/PictureFile.h"
 #include "tree/RandomSource.h"
 #include "tree/ScaledCanvas.h"

@@ -7,7 +7,7 @@
 
 #include "tests/app/AppFixture.h"
 #include "tree/DisplayList.h"
-#include "tree/PainterCanvas.h"
+#include "raster/PainterCanvas.h"
 #include "export/SvgWriter.h"
 
 namespace ramelo::test {

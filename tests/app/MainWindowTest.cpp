@@ -11,7 +11,7 @@
 
 #include "tests/app/AppFixture.h"
 #include "tree/DisplayList.h"
-#include "tree/PainterCanvas.h"
+#include "raster/PainterCanvas.h"
 #include "tree/ScaledCanvas.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "tree/DisplayList.h"
-#include "tree/PainterCanvas.h"
+#include "raster/PainterCanvas.h"
 #include "export/PictureFile.h"
 #include "tree/RandomSource.h"
 #include "tests/export/SvgTestSupport.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <limits>
 
-#include "tree/PainterCanvas.h"
+#include "raster/PainterCanvas.h"
 #include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::test {

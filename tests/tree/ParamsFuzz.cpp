@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "settings/SettingsKeys.h"
-#include "tree/PainterCanvas.h"
+#include "raster/PainterCanvas.h"
 #include "tree/RandomSource.h"
 #include "tree/TreeDrawer.h"
 

@@ -1,21 +1,15 @@
-#include "tree/PainterCanvas.h"
+#include "raster/PainterCanvas.h"
 
 #include <algorithm>
 
 namespace ramelo {
 
 PainterCanvas::PainterCanvas() = default;
-PainterCanvas::~PainterCanvas() {
-    joinClearing();
-}
-
-void PainterCanvas::joinClearing() const {
-    if (clearing_.joinable()) clearing_.join();
-}
+PainterCanvas::~PainterCanvas() = default;
 
 void PainterCanvas::reset(int width, int height) {
     // Whatever is still pending would be wiped by the new picture; only its settings remain.
-    joinClearing();
+    raster_.settle();
     QImage previous;
     previous.swap(image_);
     clearPending_ = false;
@@ -41,12 +35,7 @@ void PainterCanvas::reset(int width, int height) {
         } else if (clearPending_ && method_ == raster::Method::Fast &&
                    raster_.options().clearAside && raster_.secondThread() &&
                    static_cast<qint64>(width) * height >= (1 << 18)) {
-            const uint32_t clear = qPremultiply(background_);
-            uchar* bits = image_.bits();
-            const qsizetype bpl = image_.bytesPerLine();
-            clearing_ = std::thread([bits, bpl, width, height, clear] {
-                raster::fillRows(bits, bpl, width, height, clear);
-            });
+            raster_.clearAside(image_, qPremultiply(background_));
             clearPending_ = false;
         }
     }
@@ -102,7 +91,7 @@ void PainterCanvas::flush() const {
         pending_.clear();
         raster_.endStream(state_);
     }
-    joinClearing();
+    raster_.settle();
     if (pending_.empty() && !clearPending_) return;
     const uint32_t clear = qPremultiply(background_);
     raster_.render(image_, pending_.data(), pending_.size(), state_, method_,

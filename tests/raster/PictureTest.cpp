@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tree/PainterCanvas.h"
+#include "raster/PainterCanvas.h"
 #include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::test {

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QImage>
-#include <thread>
 #include <vector>
 
+#include "raster/Rasterizer.h"
 #include "tree/Canvas.h"
 #include "tree/DisplayList.h"
-#include "tree/Raster.h"
 
 namespace ramelo {
 
@@ -55,10 +54,6 @@ class PainterCanvas final : public Canvas {
     mutable raster::Rasterizer raster_;
     mutable bool clearPending_ = false;  // the picture is still to be set to the background
     mutable bool streaming_ = false;     // the pass goes to the rasteriser as it comes
-    // A large picture is cleared on a second thread while the pass works out its tree; the
-    // picture is not touched again before that thread has been joined (flush()).
-    mutable std::thread clearing_;
-    void joinClearing() const;
     uint32_t background_ = 0xFFFFFFFFu;
 };
 

@@ -1,36 +1,25 @@
 #pragma once
+// Puts the operations of a pass into a picture: the plain method (QPainter, the reference) or
+// the fast one (items drawn in two bands, the lower one by the band worker).
 
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "raster/PenState.h"
 #include "tree/DisplayList.h"
 
 namespace ramelo::raster {
 
-// The canvas settings that persist from operation to operation (and from pass to pass).
-struct PenState {
-    uint32_t stroke = 0xFF000000u;
-    float width = 1.0f;
-    uint32_t fill = 0xFFFFFFFFu;  // the fill colour of a fresh canvas
-};
-
 enum class Method {
     Plain,  // one QPainterPath and one drawPath per stroke, the pen set each time
-    Fast,   // batched: flat caps with end discs where opaque, sprites, two bands in parallel
+    Fast,   // batched: own span rasteriser, sprites, two bands in parallel
 };
 
-// Draws `count` operations (Reset excluded: the caller handles it) onto `image` in order,
-// starting from `state` and leaving it as the last operation set it. A null image only
-// updates the state. Geometry that is not finite is skipped; geometry far outside the picture
-// or far larger than it is clipped to what can reach the picture before QPainter sees it.
-// With `clear` given, every pixel is first set to that premultiplied colour.
-void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method,
-            const uint32_t* clear = nullptr);
-
-// Puts operations into a picture, keeping between batches what the fast method reuses
-// (pre-rendered discs and leaves).
+// Keeps between passes what the fast method reuses (pre-rendered discs and leaves, the band
+// worker, where the bands met).
 class Rasterizer {
   public:
     // The parts of the fast method, each of which can be switched off to measure what it brings.
@@ -63,31 +52,44 @@ class Rasterizer {
     const Options& options() const;
     // Whether a second thread is to be used now, as the options and the machine's load say.
     bool secondThread() const;
-    // As render() above; the fast method clears each band on the thread that draws it.
+
+    // Draws `count` operations (Reset excluded: the caller handles it) onto `image` in order,
+    // starting from `state` and leaving it as the last operation set it. A null image only
+    // updates the state. Geometry that is not finite is skipped; geometry far outside the
+    // picture or far larger than it is clipped to what can reach the picture first. With
+    // `clear` given, every pixel is first set to that premultiplied colour (by the fast method
+    // band by band, on the thread that draws the band). A failure on either thread is thrown
+    // here once both have stopped.
     void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method,
                 const uint32_t* clear = nullptr);
 
-    // A pass streamed to the second thread: beginStream() when streamable() says so, add()
+    // Clears `image` to a premultiplied colour on the band worker while the caller goes on;
+    // the next render(), beginStream() or settle() waits for it.
+    void clearAside(QImage& image, uint32_t colour);
+    // Waits for a clearing still running; throws its failure.
+    void settle();
+
+    // A pass streamed to the band worker: beginStream() when streamable() says so, add()
     // for the operations as they come, in runs (settings go into `state`), endStream() when
-    // the pass is complete (it draws what is left and returns with the picture done). The
-    // picture must stay alive and untouched in between. render() and beginStream() end a
-    // stream still open first.
+    // the pass is complete (it draws what is left and returns with the picture done, or throws
+    // a failure of either thread). The picture must stay alive and untouched in between.
+    // render() and beginStream() end a stream still open first.
     bool streamable(const QImage& image) const;
     void beginStream(QImage& image, PenState& state, const uint32_t* clear);
     void add(const DrawOp* ops, size_t count, PenState& state);
     void endStream(PenState& state);
+    bool streaming() const;
     // The first row of the lower band of the last pass drawn in two bands.
     int lastSplit() const;
+
+    // Called before each item a band draws, with the band's first row (for tests that make an
+    // item fail on one thread or the other).
+    using ItemHook = std::function<void(int bandTop)>;
+    void setItemHook(ItemHook hook);
 
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
-
-// Sets `rows` rows of `width` pixels (bytesPerLine apart) to one premultiplied colour.
-void fillRows(uchar* first, qsizetype bytesPerLine, int width, int rows, uint32_t colour);
-
-// Strokes wider than this (and ellipses with a larger radius) are filled as clipped polygons.
-constexpr double kHugeExtent = 1024.0;
 
 }  // namespace ramelo::raster

@@ -1,0 +1,141 @@
+#include "raster/Band.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "raster/Blend.h"
+#include "raster/CapsuleCoverage.h"
+#include "raster/PlainPainter.h"
+#include "raster/PolyCapsuleCoverage.h"
+#include "raster/Stamp.h"
+#include "raster/ThinLineCoverage.h"
+
+namespace ramelo::raster {
+
+Band::Band(uchar* base, qsizetype bpl, const QSize& pic, int top, int bottom)
+    : pic_(pic), top_(top), bottom_(bottom) {
+    if (bottom > top) {
+        view_ = QImage(base + bpl * top, pic.width(), bottom - top, bpl,
+                       QImage::Format_ARGB32_Premultiplied);
+        bits_ = view_.bits();
+        bpl_ = bpl;
+        // QPainter works in picture coordinates on the picture's rows down to this band's
+        // last, clipped to the band: a translated band view would shift its curve flattening
+        // and coverage, and a row would then depend on where the bands meet.
+        upTo_ = QImage(base, pic.width(), bottom, bpl, QImage::Format_ARGB32_Premultiplied);
+    }
+}
+
+Band::~Band() {
+    if (painter_.isActive()) painter_.end();
+}
+
+QPainter& Band::paint() {
+    if (!painter_.isActive()) {
+        painter_.begin(&upTo_);
+        painter_.setRenderHint(QPainter::Antialiasing, true);
+        painter_.setClipRect(QRect(0, top_, pic_.width(), bottom_ - top_));
+        painter_.setBrush(Qt::NoBrush);
+    }
+    return painter_;
+}
+
+void Band::capsule(const Item::Segment& s) {
+    const CapsuleCoverage c(s.x1, s.y1, s.x2, s.y2, s.r, pic_);
+    const int y0 = std::max(top_, c.firstRow());
+    const int y1 = std::min(bottom_ - 1, c.lastRow());
+    if (y0 > y1) return;
+    cover_.resize(static_cast<size_t>(pic_.width()));
+    for (int y = y0; y <= y1; ++y) {
+        int xs, xe;
+        if (c.row(y, xs, xe, cover_.data()))
+            blendSpan(row(y) + xs, cover_.data(), xe - xs + 1, s.premul);
+    }
+}
+
+void Band::thinLine(const Item::Segment& s) {
+    thinLineCoverage(pic_, top_, bottom_, s.x1, s.y1, s.x2, s.y2,
+                     [&](int x, int y, uint32_t a) { blendPixel(row(y)[x], s.premul, a); });
+}
+
+void Band::polyCapsule(const QPointF* pts, int count, double r, uint32_t premul) {
+    const PolyCapsuleCoverage c(pts, count, r, pic_.width(), top_, bottom_, nearest_);
+    if (c.firstRow() > c.lastRow()) return;
+    cover_.resize(static_cast<size_t>(pic_.width()));
+    for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
+        int xs, xe;
+        c.row(y, xs, xe, cover_.data());
+        blendSpan(row(y) + xs, cover_.data(), xe - xs + 1, premul);
+    }
+}
+
+void Band::draw(const Batch& batch, const std::vector<QPen>& pens) {
+    if (view_.isNull()) return;
+    const bool hooked = hook_ && *hook_;
+    for (const Item& it : batch.items) {
+        if (it.yb < top_ || it.ya >= bottom_) continue;
+        if (hooked) (*hook_)(top_);
+        switch (it.type) {
+            case Item::Line: {
+                const Item::Segment& s = it.seg;
+                const int pen = static_cast<int>(s.premul);
+                if (pen != pen_) {
+                    paint().setPen(pens[pen]);
+                    pen_ = pen;
+                }
+                paint().drawLine(QLineF(s.x1, s.y1, s.x2, s.y2));
+                break;
+            }
+            case Item::Capsule:
+                if (it.seg.r <= 0.5f) {
+                    thinLine(it.seg);
+                } else {
+                    capsule(it.seg);
+                }
+                break;
+            case Item::PolyLine:
+                polyCapsule(batch.points.data() + it.poly.first, static_cast<int>(it.poly.count),
+                            it.poly.r, it.poly.premul);
+                break;
+            case Item::Blit:
+                blit(view_, top_, *it.blit.image, it.blit.ix, it.blit.iy);
+                break;
+            case Item::Plain: {
+                const DrawOp& op = batch.ops[it.plain.index];
+                const PenState st{it.plain.stroke, it.plain.width, it.plain.fill};
+                QPainter& painter = paint();
+                Ellipse e;
+                if (op.kind == DrawOp::Kind::Line) {
+                    plainLine(painter, op, st, pic_);
+                } else if (op.kind == DrawOp::Kind::Cubic) {
+                    plainCubic(painter, op, st, pic_);
+                } else if (op.kind == DrawOp::Kind::FillEllipse && ellipseOf(op.rect, e)) {
+                    plainFillEllipse(painter, e, st.fill, pic_);
+                } else if (op.kind == DrawOp::Kind::DrawEllipse && ellipseOf(op.rect, e)) {
+                    plainDrawEllipse(painter, e, st, pic_);
+                }
+                painter.setBrush(Qt::NoBrush);
+                pen_ = -1;
+                break;
+            }
+        }
+    }
+}
+
+// A colour whose four bytes are alike (white, transparent) goes through memset over the whole
+// block.
+void fillRows(uchar* first, qsizetype bytesPerLine, int width, int rows, uint32_t colour) {
+    if (rows <= 0 || width <= 0) return;
+    const uint32_t b = colour & 0xFFu;
+    if (colour == b * 0x01010101u) {
+        std::memset(first, static_cast<int>(b),
+                    static_cast<size_t>(bytesPerLine) * (rows - 1) + 4u * width);
+        return;
+    }
+    for (int y = 0; y < rows; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(first + bytesPerLine * y);
+        std::fill(row, row + width, colour);
+    }
+}
+
+}  // namespace ramelo::raster

@@ -1,0 +1,54 @@
+#pragma once
+// One band of the picture: the rows top .. bottom - 1, into which the items of a pass are
+// drawn batch after batch in order. Coverage comes from the scanners, pixels are written by
+// the blending room; QPainter is begun only for the first item that needs it (making one costs
+// more than many strokes).
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "raster/Item.h"
+
+namespace ramelo::raster {
+
+class Band {
+  public:
+    // The rows top .. bottom - 1 of the picture whose first row is `base`.
+    Band(uchar* base, qsizetype bpl, const QSize& pic, int top, int bottom);
+    // Called with the band's first row before each item is drawn (may be empty; must outlive
+    // the band).
+    void setHook(const std::function<void(int)>* hook) { hook_ = hook; }
+    ~Band();
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
+
+    void draw(const Batch& batch, const std::vector<QPen>& pens);
+
+  private:
+    QPainter& paint();
+    void capsule(const Item::Segment& s);
+    void thinLine(const Item::Segment& s);
+    void polyCapsule(const QPointF* pts, int count, double r, uint32_t premul);
+    uint32_t* row(int y) { return reinterpret_cast<uint32_t*>(bits_ + (y - top_) * bpl_); }
+
+    QImage view_;
+    QImage upTo_;  // rows 0 .. bottom - 1, for QPainter
+    uchar* bits_ = nullptr;
+    qsizetype bpl_ = 0;
+    QSize pic_;
+    int top_, bottom_;
+    QPainter painter_;
+    int pen_ = -1;
+    const std::function<void(int)>* hook_ = nullptr;
+    std::vector<uint8_t> cover_;  // one row's coverage
+    std::vector<float> nearest_;  // scratch of the curve strokes
+};
+
+// Sets `rows` rows of `width` pixels (bytesPerLine apart) to one premultiplied colour.
+void fillRows(uchar* first, qsizetype bytesPerLine, int width, int rows, uint32_t colour);
+
+}  // namespace ramelo::raster

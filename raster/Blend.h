@@ -1,0 +1,121 @@
+#pragma once
+// Writing pixels: premultiplied source-over, scalar and SSE2 side by side. Every product of a
+// channel and a coverage or an alpha goes through one divide by 255, rounded the same way in
+// both: (t + (t >> 8) + 128) >> 8 for t = x * a. The SSE2 paths give exactly the scalar
+// results, so a picture does not depend on which path drew a pixel.
+
+#include <cstdint>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace ramelo::raster {
+
+// Premultiplied x times a / 255, rounded (per channel).
+inline uint32_t byteMul(uint32_t x, uint32_t a) {
+    uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u);
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+// Source-over of a premultiplied pixel.
+inline void over(uint32_t& dst, uint32_t src) {
+    dst = src + byteMul(dst, 255 - (src >> 24));
+}
+
+// Blends `premul` at coverage a (0..255) over one pixel.
+inline void blendPixel(uint32_t& dst, uint32_t premul, uint32_t a) {
+    over(dst, byteMul(premul, a));
+}
+
+// The same, with coverage 0 leaving the pixel alone and full coverage of an opaque colour
+// replacing it.
+inline void blendCovered(uint32_t& dst, uint32_t premul, uint32_t a, bool opaque) {
+    if (a == 0) return;
+    if (a == 255 && opaque) {
+        dst = premul;
+        return;
+    }
+    over(dst, a == 255 ? premul : byteMul(premul, a));
+}
+
+#ifdef __SSE2__
+// Eight 16-bit channels times eight factors (0..255) / 255, rounded as byteMul.
+inline __m128i mulDiv255(__m128i v, __m128i f) {
+    const __m128i t = _mm_mullo_epi16(v, f);
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+// Four pixels of `premul` at the coverages a0..a3 (16-bit lanes 0..3 of `a`) over dst.
+inline void blendFour(uint32_t* dst, __m128i colour16, __m128i a) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    // Each pixel's coverage over its four channels, two pixels per register.
+    const __m128i aLo2 =
+        _mm_unpacklo_epi64(_mm_shufflelo_epi16(a, 0x00), _mm_shufflelo_epi16(a, 0x55));
+    const __m128i aHi2 =
+        _mm_unpacklo_epi64(_mm_shufflelo_epi16(a, 0xAA), _mm_shufflelo_epi16(a, 0xFF));
+    const __m128i sLo = mulDiv255(colour16, aLo2);  // the source at its coverage
+    const __m128i sHi = mulDiv255(colour16, aHi2);
+    // 255 - source alpha, over each pixel's four channels.
+    const __m128i full16 = _mm_set1_epi16(255);
+    const __m128i invLo =
+        _mm_sub_epi16(full16, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, 0xFF), 0xFF));
+    const __m128i invHi =
+        _mm_sub_epi16(full16, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xFF), 0xFF));
+    const __m128i dLo = mulDiv255(_mm_unpacklo_epi8(dp, zero), invLo);
+    const __m128i dHi = mulDiv255(_mm_unpackhi_epi8(dp, zero), invHi);
+    const __m128i out = _mm_packus_epi16(_mm_add_epi16(sLo, dLo), _mm_add_epi16(sHi, dHi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+}
+#endif
+
+// `premul` over n pixels at the coverages cov[0..n) (0..255 each).
+inline void blendSpan(uint32_t* dst, const uint8_t* cov, int n, uint32_t premul) {
+    const bool opaque = (premul >> 24) == 255;
+    int i = 0;
+#ifdef __SSE2__
+    if (n >= 4) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premul)), zero);
+        const __m128i solid = _mm_set1_epi32(static_cast<int>(premul));
+        for (; i + 4 <= n; i += 4) {
+            uint32_t four;
+            std::memcpy(&four, cov + i, 4);
+            if (four == 0) continue;
+            if (four == 0xFFFFFFFFu && opaque) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), solid);
+                continue;
+            }
+            blendFour(dst + i, colour16,
+                      _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero));
+        }
+    }
+#endif
+    for (; i < n; ++i) blendCovered(dst[i], premul, cov[i], opaque);
+}
+
+// Source-over of four premultiplied pixels.
+inline void overFour(uint32_t* dst, const uint32_t* src) {
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    __m128i inv = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(sp, 24));
+    inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+    const __m128i lo = mulDiv255(_mm_unpacklo_epi8(dp, zero), _mm_unpacklo_epi32(inv, inv));
+    const __m128i hi = mulDiv255(_mm_unpackhi_epi8(dp, zero), _mm_unpackhi_epi32(inv, inv));
+    const __m128i out = _mm_add_epi8(sp, _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+#else
+    for (int i = 0; i < 4; ++i) over(dst[i], src[i]);
+#endif
+}
+
+}  // namespace ramelo::raster

@@ -1,0 +1,255 @@
+#include "raster/ItemBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster/CurveFlattening.h"
+#include "raster/Geometry.h"
+#include "raster/PlainPainter.h"
+
+namespace ramelo::raster {
+
+void ItemBuilder::startPass(const QSize& size, const Parts& parts) {
+    parts_ = parts;
+    pic_ = size;
+    used_ = 0;
+    held_ = false;
+    pens_.clear();
+    sprites_.startPass();
+    rowCost_.assign(static_cast<size_t>(std::max(pic_.height(), 0)) + 1, 0.0);
+    newBatch();
+}
+
+void ItemBuilder::newBatch() {
+    if (used_ == batches_.size()) batches_.push_back(std::make_unique<Batch>());
+    out_ = batches_[used_++].get();
+    out_->clear();
+}
+
+// Adds one operation; settings go into `st`.
+void ItemBuilder::add(const DrawOp& op, PenState& st) {
+    if (held_) {
+        held_ = false;
+        if (op.kind == DrawOp::Kind::DrawEllipse && addLeaf(heldOp_, op, st)) return;
+        addEllipse(heldOp_, st);
+    }
+    if (takeSetting(op, st)) return;
+    switch (op.kind) {
+        case DrawOp::Kind::Line:
+            addLine(op, st);
+            break;
+        case DrawOp::Kind::Cubic:
+            addCubic(op, st);
+            break;
+        case DrawOp::Kind::FillEllipse:
+            if (parts_.sprites) {
+                held_ = true;
+                heldOp_ = op;
+            } else {
+                addEllipse(op, st);
+            }
+            break;
+        case DrawOp::Kind::DrawEllipse:
+            addEllipse(op, st);
+            break;
+        default:  // settings, taken above
+            break;
+    }
+}
+
+void ItemBuilder::flushHeld(const PenState& st) {
+    if (!held_) return;
+    held_ = false;
+    addEllipse(heldOp_, st);
+}
+
+// The item just added: its rows and its share of the work.
+void ItemBuilder::added(double ymin, double ymax, double pad, double cost) {
+    Item& it = out_->items.back();
+    const int height = pic_.height();
+    it.ya = rowAt(ymin - pad, height, false);
+    it.yb = rowAt(ymax + pad, height, true);
+    if (height <= 0) return;  // before the clamps: they need height - 1 >= 0
+    const int a = std::clamp(it.ya, 0, height - 1);
+    const int b = std::clamp(it.yb, 0, height - 1);
+    if (b < a) return;
+    const double share = cost / (b - a + 1);
+    rowCost_[a] += share;
+    rowCost_[b + 1] -= share;
+}
+
+void ItemBuilder::plainItem(const DrawOp& op, const PenState& st) {
+    Item& it = out_->items.emplace_back();
+    it.type = Item::Plain;
+    it.plain = Item::Op{static_cast<uint32_t>(out_->ops.size()), st.stroke, st.fill, st.width};
+    out_->ops.push_back(op);
+    // The rows the shape can reach: its points (a curve stays within its control points)
+    // or its ellipse, widened by the pen; every row where that is not finite.
+    double ymin = 0, ymax = -1, xspan = 0, pad = 2;
+    if (op.kind == DrawOp::Kind::Line || op.kind == DrawOp::Kind::Cubic) {
+        const int n = op.kind == DrawOp::Kind::Line ? 2 : 4;
+        ymin = ymax = op.p[0].y;
+        double xmin = op.p[0].x, xmax = xmin;
+        for (int i = 1; i < n; ++i) {
+            ymin = std::min(ymin, double(op.p[i].y));
+            ymax = std::max(ymax, double(op.p[i].y));
+            xmin = std::min(xmin, double(op.p[i].x));
+            xmax = std::max(xmax, double(op.p[i].x));
+        }
+        xspan = xmax - xmin;
+        pad += st.width / 2.0;
+    } else {
+        Ellipse e;
+        if (ellipseOf(op.rect, e)) {
+            ymin = e.cy - e.ry;
+            ymax = e.cy + e.ry;
+            xspan = 2 * e.rx;
+        }
+        if (op.kind == DrawOp::Kind::DrawEllipse) pad += st.width / 2.0;
+    }
+    if (!std::isfinite(ymin - pad) || !std::isfinite(ymax + pad) || !std::isfinite(xspan)) {
+        ymin = 0;
+        ymax = pic_.height() - 1;
+        pad = 0;
+        xspan = pic_.width();
+    }
+    const double rows = std::min(ymax - ymin + 2 * pad, double(pic_.height()));
+    const double cols = std::min(xspan + 2 * pad, double(pic_.width()));
+    added(ymin, ymax, pad, 3000 + rows * cols * 0.5);
+}
+
+int ItemBuilder::pen(uint32_t argb, float width, Qt::PenCapStyle cap) {
+    if (!pens_.empty()) {
+        const QPen& last = pens_.back();
+        if (last.color().rgba() == argb && last.widthF() == width && last.capStyle() == cap)
+            return static_cast<int>(pens_.size()) - 1;
+    }
+    pens_.emplace_back(colour(argb), width, Qt::SolidLine, cap, Qt::RoundJoin);
+    return static_cast<int>(pens_.size()) - 1;
+}
+
+void ItemBuilder::addLine(const DrawOp& op, const PenState& st) {
+    if (!strokable(st) || !finite(op.p[0]) || !finite(op.p[1])) return;
+    const double w = st.width;
+    const double ax = op.p[0].x, ay = op.p[0].y, bx = op.p[1].x, by = op.p[1].y;
+    if (w > kHugeExtent || !safe(ax) || !safe(ay) || !safe(bx) || !safe(by) ||
+        (parts_.lines && w > kOwnLineMax)) {
+        plainItem(op, st);
+        return;
+    }
+    const double pad = w / 2 + 2;
+    if (std::max(ax, bx) + pad < 0 || std::min(ax, bx) - pad > pic_.width() ||
+        std::max(ay, by) + pad < 0 || std::min(ay, by) - pad > pic_.height())
+        return;
+    Item& it = out_->items.emplace_back();
+    it.type = parts_.lines ? Item::Capsule : Item::Line;
+    // A QPainter line keeps its pen's index where the colour would be.
+    const uint32_t colour = parts_.lines
+                                ? qPremultiply(st.stroke)
+                                : static_cast<uint32_t>(pen(st.stroke, st.width, Qt::RoundCap));
+    it.seg = Item::Segment{op.p[0].x, op.p[0].y, op.p[1].x, op.p[1].y, st.width / 2, colour};
+    const double length = std::fabs(bx - ax) + std::fabs(by - ay);
+    added(std::min(ay, by), std::max(ay, by), pad, 60 + (length + w) * (w + 2) * 1.5);
+}
+
+// Whether an ellipse goes to a pre-rendered image.
+bool ItemBuilder::spriteable(const Ellipse& e, double half) const {
+    return parts_.sprites && ordinary(e, half) && std::max(e.rx, e.ry) + half <= kSpriteMax;
+}
+
+// A winding stroke wider than one pixel, flattened to kCurveFlatness, goes to the own
+// rasteriser; thin ones stay with QPainter's thin-line stroker.
+void ItemBuilder::addCubic(const DrawOp& op, const PenState& st) {
+    if (!strokable(st)) return;
+    bool near = true;
+    for (const PointF& q : op.p) {
+        if (!finite(q)) return;
+        near = near && safe(q.x) && safe(q.y);
+    }
+    const double w = st.width;
+    if (!parts_.lines || !parts_.ownCurves || w <= 1.0 || w > kOwnLineMax || !near) {
+        plainItem(op, st);
+        return;
+    }
+    double xmin = op.p[0].x, xmax = xmin, ymin = op.p[0].y, ymax = ymin;
+    for (const PointF& q : op.p) {
+        xmin = std::min(xmin, double(q.x));
+        xmax = std::max(xmax, double(q.x));
+        ymin = std::min(ymin, double(q.y));
+        ymax = std::max(ymax, double(q.y));
+    }
+    const double pad = w / 2 + 2;
+    if (xmax + pad < 0 || xmin - pad > pic_.width() || ymax + pad < 0 || ymin - pad > pic_.height())
+        return;
+    Item& it = out_->items.emplace_back();
+    it.type = Item::PolyLine;
+    std::vector<QPointF>& points = out_->points;
+    const auto first = static_cast<uint32_t>(points.size());
+    points.emplace_back(op.p[0].x, op.p[0].y);
+    flattenAdaptive(points.back(), QPointF(op.p[1].x, op.p[1].y), QPointF(op.p[2].x, op.p[2].y),
+                    QPointF(op.p[3].x, op.p[3].y), kCurveFlatness, points);
+    const auto count = static_cast<uint32_t>(points.size() - first);
+    it.poly = Item::Points{first, count, st.width / 2, qPremultiply(st.stroke)};
+    added(ymin, ymax, pad, 200.0 * count + (xmax - xmin + w) * (ymax - ymin + w) * 3);
+}
+
+void ItemBuilder::addEllipse(const DrawOp& op, const PenState& st) {
+    Ellipse e;
+    if (!ellipseOf(op.rect, e)) return;
+    const bool outline = op.kind == DrawOp::Kind::DrawEllipse;
+    if (outline && !strokable(st)) return;
+    const double half = outline ? st.width / 2 : 0.0;
+    if (outside(e, half, pic_)) return;
+    if (!spriteable(e, half)) {
+        plainItem(op, st);
+        return;
+    }
+    SpriteKey key{};
+    key.kind = outline ? 1 : 0;
+    key.argb = outline ? st.stroke : st.fill;
+    if (outline) {
+        key.rx2 = e.rx;
+        key.ry2 = e.ry;
+        key.width = st.width;
+    } else {
+        key.rx = e.rx;
+        key.ry = e.ry;
+    }
+    if (!addBlit(key, e.cx, e.cy)) plainItem(op, st);
+}
+
+// A fill followed by an outline about the same centre (a leaf) as one image; false when
+// the pair does not qualify and the two go one by one.
+bool ItemBuilder::addLeaf(const DrawOp& fill, const DrawOp& line, const PenState& st) {
+    Ellipse f, o;
+    if (!ellipseOf(fill.rect, f) || !ellipseOf(line.rect, o) || !strokable(st)) return false;
+    if (f.cx != o.cx || f.cy != o.cy) return false;
+    const double half = st.width / 2;
+    if (!spriteable(f, 0.0) || !spriteable(o, half)) return false;
+    if (outside(f, 0.0, pic_) && outside(o, half, pic_)) return true;  // nothing to draw
+    SpriteKey key{};
+    key.kind = 2;
+    key.argb = st.fill;
+    key.argb2 = st.stroke;
+    key.rx = f.rx;
+    key.ry = f.ry;
+    key.rx2 = o.rx;
+    key.ry2 = o.ry;
+    key.width = st.width;
+    return addBlit(key, f.cx, f.cy);
+}
+
+// False when the image cache is full for this pass (the shape is then drawn directly).
+bool ItemBuilder::addBlit(const SpriteKey& key, double cx, double cy) {
+    int ix = 0, iy = 0;
+    const Stamp* image = sprites_.find(key, cx, cy, ix, iy);
+    if (!image) return false;
+    Item& it = out_->items.emplace_back();
+    it.type = Item::Blit;
+    it.blit = Item::Sprite{image, ix, iy};
+    added(iy, iy + image->image.height() - 1, 0,
+          40 + image->image.width() * image->image.height() * 0.4);
+    return true;
+}
+
+}  // namespace ramelo::raster

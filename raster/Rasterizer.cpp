@@ -1,0 +1,270 @@
+#include "raster/Rasterizer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <vector>
+
+#include "raster/Band.h"
+#include "raster/BandWorker.h"
+#include "raster/CoreBudget.h"
+#include "raster/ItemBuilder.h"
+#include "raster/PlainPainter.h"
+#include "raster/SplitPlanner.h"
+
+namespace ramelo::raster {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+}  // namespace
+
+struct Rasterizer::Impl {
+    Options options;
+    ItemBuilder builder;
+    ItemHook hook;
+    BatchQueue queue;
+    // Declared after everything its jobs touch, so that it is gone before they are.
+    BandWorker worker;
+
+    // The pass being drawn (set before a job starts, read by it).
+    uchar* base = nullptr;
+    qsizetype bpl = 0;
+    QSize pic;
+    int split = 0;
+    bool clearing = false;
+    uint32_t clearColour = 0;
+    // A streamed pass: when it began, and what the worker's band took (written by the job,
+    // read after worker.wait()).
+    bool streaming = false;
+    Clock::time_point passStart;
+    double workerClear = 0, workerDraw = 0;
+    // The split of the last streamed pass as a share of the picture's height.
+    double splitShare = 0.4;
+
+    ~Impl() {
+        if (streaming) {
+            try {
+                PenState scratch;
+                endStream(scratch);
+            } catch (...) {
+                // Nobody is left to tell.
+            }
+        }
+    }
+
+    ItemBuilder::Parts parts() const { return {options.lines, options.sprites, options.ownCurves}; }
+
+    void startPass(QImage& image, const uint32_t* clear) {
+        builder.startPass(image.size(), parts());
+        pic = image.size();
+        base = image.bits();
+        bpl = image.bytesPerLine();
+        clearing = clear != nullptr;
+        clearColour = clear ? *clear : 0;
+    }
+
+    // Clears (when asked) and draws the rows top .. bottom - 1 from every batch of the pass.
+    void band(int top, int bottom) {
+        if (clearing) fillRows(base + bpl * top, bpl, pic.width(), bottom - top, clearColour);
+        Band b(base, bpl, pic, top, bottom);
+        b.setHook(&hook);
+        for (size_t i = 0; i < builder.batchCount(); ++i) b.draw(builder.batch(i), builder.pens());
+    }
+
+    // Runs `mine` on this thread while the worker runs its job, then waits for the worker;
+    // throws this thread's failure, else the worker's.
+    template <class F>
+    void alongside(F&& mine) {
+        std::exception_ptr failure;
+        try {
+            mine();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
+            worker.wait();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+        if (failure) std::rethrow_exception(failure);
+    }
+
+    void renderBatch(QImage& image, const DrawOp* ops, size_t count, PenState& st,
+                     const uint32_t* clear, bool threadsNow) {
+        startPass(image, clear);
+        for (size_t i = 0; i < count; ++i) builder.add(ops[i], st);
+        builder.flushHeld(st);
+        const bool two = options.bands && threadsNow && pic.height() >= 64 &&
+                         (builder.current().items.size() >= 256 ||
+                          (clear && pic.width() * pic.height() >= (1 << 20)));
+        if (!two) {
+            band(0, pic.height());
+            return;
+        }
+        split = middleRow(builder.rowCost(), pic.height());
+        const int lower = split;
+        worker.start([this, lower] { band(lower, pic.height()); });
+        alongside([&] { band(0, lower); });
+    }
+
+    // ---- a pass streamed to the worker ------------------------------------------------------
+    // The worker clears and draws the lower band while the pass is still working out its tree;
+    // the caller's thread draws the upper band when the pass ends. Where the bands meet is
+    // planned from the last streamed pass, so that both threads end at about the same time.
+
+    void streamJob(int top) {
+        const auto t0 = Clock::now();
+        if (clearing) fillRows(base + bpl * top, bpl, pic.width(), pic.height() - top, clearColour);
+        workerClear = secondsSince(t0);
+        double drawSecs = 0;
+        Band b(base, bpl, pic, top, pic.height());
+        b.setHook(&hook);
+        std::vector<const Batch*> next;
+        while (queue.take(next)) {
+            const auto d0 = Clock::now();
+            for (const Batch* batch : next) b.draw(*batch, builder.pens());
+            drawSecs += secondsSince(d0);
+        }
+        workerDraw = drawSecs;
+    }
+
+    void beginStream(QImage& image, const uint32_t* clear) {
+        passStart = Clock::now();
+        startPass(image, clear);
+        split =
+            std::clamp(static_cast<int>(std::lround(splitShare * pic.height())), 0, pic.height());
+        queue.reset();
+        workerClear = workerDraw = 0;
+        const int top = split;
+        worker.start([this, top] { streamJob(top); });
+        streaming = true;
+    }
+
+    // Hands the batch being filled to the worker and starts the next one.
+    void hand() {
+        if (builder.current().items.empty()) return;
+        queue.push(&builder.current());
+        builder.newBatch();
+    }
+
+    // Operations come in runs: turning them one by one between the steps of the recursion
+    // takes about twice as long.
+    void addStreamed(const DrawOp* ops, size_t count, PenState& st) {
+        for (size_t i = 0; i < count; ++i) builder.add(ops[i], st);
+        if (builder.current().items.size() >= kBatchItems) hand();
+    }
+
+    void endStream(PenState& st) {
+        streaming = false;
+        double ready = 0, clearSecs = 0, drawSecs = 0;
+        alongside([&] {
+            struct Closer {  // the worker's band ends whatever happens here
+                BatchQueue& q;
+                ~Closer() { q.close(); }
+            } closer{queue};
+            builder.flushHeld(st);
+            hand();
+            queue.close();
+            ready = secondsSince(passStart);
+            const auto t0 = Clock::now();
+            if (clearing) fillRows(base, bpl, pic.width(), split, clearColour);
+            clearSecs = secondsSince(t0);
+            const auto d0 = Clock::now();
+            Band b(base, bpl, pic, 0, split);
+            b.setHook(&hook);
+            for (size_t i = 0; i < builder.batchCount(); ++i)
+                b.draw(builder.batch(i), builder.pens());
+            drawSecs = secondsSince(d0);
+        });
+        const PassTimes times{ready, clearSecs + workerClear, drawSecs + workerDraw, clearing};
+        const int best = plannedSplit(builder.rowCost(), pic.height(), split, times);
+        // Halfway from the last plan: one pass's times are noisy.
+        if (pic.height() > 0)
+            splitShare = (splitShare + static_cast<double>(best) / pic.height()) / 2;
+    }
+};
+
+Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {}
+Rasterizer::~Rasterizer() = default;
+
+void Rasterizer::setOptions(const Options& options) {
+    impl_->options = options;
+}
+
+const Rasterizer::Options& Rasterizer::options() const {
+    return impl_->options;
+}
+
+bool Rasterizer::secondThread() const {
+    return !impl_->options.adaptive || CoreBudget::machine().coreToSpare();
+}
+
+void Rasterizer::render(QImage& image, const DrawOp* ops, size_t count, PenState& state,
+                        Method method, const uint32_t* clear) {
+    if (impl_->streaming) impl_->endStream(state);
+    settle();
+    if (method == Method::Plain || image.isNull()) {
+        if (clear && !image.isNull()) image.fill(*clear);
+        renderPlain(image, ops, count, state);
+    } else {
+        impl_->renderBatch(image, ops, count, state, clear, secondThread());
+    }
+}
+
+void Rasterizer::clearAside(QImage& image, uint32_t colour) {
+    if (impl_->streaming) {
+        PenState scratch;
+        impl_->endStream(scratch);
+    }
+    settle();
+    uchar* bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    const int width = image.width();
+    const int height = image.height();
+    impl_->worker.start([=] { fillRows(bits, bpl, width, height, colour); });
+}
+
+void Rasterizer::settle() {
+    impl_->worker.wait();
+}
+
+bool Rasterizer::streamable(const QImage& image) const {
+    const Options& o = impl_->options;
+    return o.bands && o.stream && o.lines && !image.isNull() && image.height() >= 64 &&
+           secondThread();
+}
+
+void Rasterizer::beginStream(QImage& image, PenState& state, const uint32_t* clear) {
+    if (impl_->streaming) impl_->endStream(state);
+    settle();
+    impl_->beginStream(image, clear);
+}
+
+void Rasterizer::add(const DrawOp* ops, size_t count, PenState& state) {
+    impl_->addStreamed(ops, count, state);
+}
+
+void Rasterizer::endStream(PenState& state) {
+    if (impl_->streaming) impl_->endStream(state);
+}
+
+bool Rasterizer::streaming() const {
+    return impl_->streaming;
+}
+
+int Rasterizer::lastSplit() const {
+    return impl_->split;
+}
+
+void Rasterizer::setItemHook(ItemHook hook) {
+    impl_->hook = std::move(hook);
+}
+
+}  // namespace ramelo::raster

@@ -1,0 +1,75 @@
+#include "raster/SpriteCache.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "raster/Geometry.h"
+#include "raster/PlainPainter.h"
+
+namespace ramelo::raster {
+
+size_t SpriteKeyHash::operator()(const SpriteKey& k) const {
+    size_t h = std::hash<uint32_t>()(k.argb) ^ (static_cast<size_t>(k.kind) << 1);
+    h = h * 1000003u ^ std::hash<uint32_t>()(k.argb2);
+    for (double v : {k.rx, k.ry, k.rx2, k.ry2, k.width, k.fx, k.fy})
+        h = h * 1000003u ^ std::hash<double>()(v);
+    return h;
+}
+
+void SpriteCache::startPass() {
+    if (sprites_.size() >= kMax) {
+        sprites_.clear();
+        recentCount_ = 0;
+    }
+}
+
+const Stamp* SpriteCache::find(SpriteKey key, double cx, double cy, int& ix, int& iy) {
+    double extent = key.kind == 1 ? 0.0 : std::max(key.rx, key.ry);
+    if (key.kind != 0) extent = std::max(extent, std::max(key.rx2, key.ry2) + key.width / 2);
+    extent += 1.0;
+    ix = ifloor((cx - extent));
+    iy = ifloor((cy - extent));
+    key.fx = cx - ix;
+    key.fy = cy - iy;
+    SpriteKey shape = key;
+    shape.fx = shape.fy = 0;
+    if (!(shape == lastShape_)) {
+        lastShape_ = shape;
+        recentCount_ = recentNext_ = 0;
+    }
+    for (size_t i = 0; i < recentCount_; ++i)
+        if (recent_[i].fx == key.fx && recent_[i].fy == key.fy) return recent_[i].image;
+    auto remember = [&](const Stamp* image) {
+        recent_[recentNext_] = Recent{key.fx, key.fy, image};
+        recentNext_ = (recentNext_ + 1) % recent_.size();
+        recentCount_ = std::max(recentCount_, recentNext_ == 0 ? recent_.size() : recentNext_);
+        return image;
+    };
+    auto it = sprites_.find(key);
+    if (it != sprites_.end()) return remember(&it->second);
+    if (sprites_.size() >= kMax) return nullptr;
+    // Widened to whole groups of four pixels (transparent, so they leave the picture as it
+    // is): the blit then has no pixel-by-pixel tail.
+    const int w = (static_cast<int>(std::ceil(key.fx + extent)) + 1 + 3) & ~3;
+    const int h = static_cast<int>(std::ceil(key.fy + extent)) + 1;
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(0u);
+    QPainter painter(&img);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (key.kind != 1) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour(key.argb));
+        painter.drawEllipse(QPointF(key.fx, key.fy), key.rx, key.ry);
+    }
+    if (key.kind != 0) {
+        painter.setPen(roundPen(key.kind == 1 ? key.argb : key.argb2, key.width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(key.fx, key.fy), key.rx2, key.ry2);
+    }
+    painter.end();
+    return remember(&sprites_.emplace(key, Stamp(std::move(img))).first->second);
+}
+
+}  // namespace ramelo::raster
