@@ -8,7 +8,7 @@ CMAKE_GEN  := -G Ninja
 # ccache, where the machine has it, shares compiled objects between build folders and checkouts.
 CMAKE_GEN  += $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all setup build run test test-asan asan bench fuzz install package format clean
+.PHONY: all setup build run test test-asan asan tsan bench fuzz install package format clean
 
 all: build
 
@@ -34,6 +34,15 @@ asan: setup
 
 test-asan: asan
 	RAMELO_SANITIZED=1 bash scripts/run-tests.sh $(ASAN_BUILD)
+
+# The drawing tests (the rasteriser's two threads) under ThreadSanitizer; only that test
+# program is built in this configuration.
+TSAN_BUILD ?= build-tsan
+tsan: setup
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAMELO_TSAN=ON -DRAMELO_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target ramelo_raster_tests
+	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+	  QT_QPA_PLATFORM=offscreen ./$(TSAN_BUILD)/tests/raster/ramelo_raster_tests
 
 bench: build
 	./$(BUILD)/bench/ramelo_bench
@@ -82,4 +91,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) $(TSAN_BUILD)

@@ -458,9 +458,9 @@ void TForm1::FormCreate() {
     const int W = Width();
     const int H = Height();
     Panel2->move(roundInt((static_cast<long double>(W) - Panel2->width()) / 2), H - 191);
-    Image1->resize(std::max(0, W), std::max(0, H - 198));
+    Image1->resize(std::max(0, W), std::max(0, H - PassFrame::kHeightLess));
 
-    canvas_->reset(W - 4, H - 198);
+    canvas_->reset(W - PassFrame::kWidthLess, H - PassFrame::kHeightLess);
     SetController();
     Ramelo1();
 }

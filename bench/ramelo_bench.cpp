@@ -2,7 +2,7 @@
 // the plain way (one QPainterPath and one drawPath per stroke, the pen set each time).
 //
 // Window sizes are outer sizes of a maximised window; the picture area is taken as the
-// window's width by its height less the panel: PassFrame{W, H, W, H - 198}.
+// window's width by its height less the panel.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -58,7 +58,7 @@ const Case& findCase(const std::string& name) {
 }
 
 PassFrame frameFor(int W, int H) {
-    return PassFrame{W, H, float(W), float(H - 198)};
+    return PassFrame{W, H, float(W), float(H - PassFrame::kHeightLess)};
 }
 
 // Takes everything and draws nothing: what is left is the recursion.

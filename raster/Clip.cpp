@@ -194,6 +194,41 @@ Poly ellipsePolygon(double cx, double cy, double rx, double ry, const Box& box) 
     return poly;
 }
 
+namespace {
+
+double segmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+    t = std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0);
+    return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+// The distance from a point to the box (0 inside it).
+double boxDistance(double x, double y, const Box& box) {
+    const double dx = std::max({box.x0 - x, 0.0, x - box.x1});
+    const double dy = std::max({box.y0 - y, 0.0, y - box.y1});
+    return std::hypot(dx, dy);
+}
+
+}  // namespace
+
+Reach capsuleReach(double ax, double ay, double bx, double by, double r, const Box& box) {
+    bool covers = true;
+    for (double x : {box.x0, box.x1})
+        for (double y : {box.y0, box.y1})
+            covers = covers && segmentDistance(x, y, ax, ay, bx, by) < r;
+    if (covers) return Reach::Covers;
+    // The nearest points of a segment and a box that it does not cross: an end of the one, or
+    // a corner of the other.
+    double cx = ax, cy = ay, dx = bx, dy = by;
+    if (clipSegment(cx, cy, dx, dy, box)) return Reach::Partly;
+    double d = std::min(boxDistance(ax, ay, box), boxDistance(bx, by, box));
+    for (double x : {box.x0, box.x1})
+        for (double y : {box.y0, box.y1}) d = std::min(d, segmentDistance(x, y, ax, ay, bx, by));
+    return d < r ? Reach::Partly : Reach::Misses;
+}
+
 // The round-capped stroke of width 2r along a-b, as convex pieces added to `path`.
 void addCapsule(QPainterPath& path, double ax, double ay, double bx, double by, double r,
                 const Box& box) {

@@ -30,6 +30,12 @@ Poly boxPolygon(const Box& b);
 // reach `box`. For a circle far from the box only the arc facing the box is traced.
 Poly ellipsePolygon(double cx, double cy, double rx, double ry, const Box& box);
 
+// How much of `box` the round-capped stroke of width 2r along a-b covers: none of it, part of
+// it, or all of it (every corner within r of the segment, so that the convex stroke holds the
+// whole box).
+enum class Reach { Misses, Partly, Covers };
+Reach capsuleReach(double ax, double ay, double bx, double by, double r, const Box& box);
+
 // The round-capped stroke of width 2r along a-b, as convex pieces added to `path`.
 void addCapsule(QPainterPath& path, double ax, double ay, double bx, double by, double r,
                 const Box& box);

@@ -4,40 +4,53 @@
 
 namespace ramelo {
 
+namespace {
+
+// While a pass is streamed the operations go on in runs of this many.
+constexpr size_t kRun = 192;
+
+}  // namespace
+
 PainterCanvas::PainterCanvas() = default;
 PainterCanvas::~PainterCanvas() = default;
 
 void PainterCanvas::reset(int width, int height) {
-    // Whatever is still pending would be wiped by the new picture; only its settings remain.
-    raster_.settle();
+    // What is left of the last pass is drawn into its own picture (which may be kept
+    // elsewhere), or, when that pass had no picture, only its settings are taken over.
+    finish();
     QImage previous;
     previous.swap(image_);
-    clearPending_ = false;
-    flush();  // with no picture: only the settings are taken over
-    if (width > 0 && height > 0) {
-        // A picture of the same size that nobody else holds is cleared in place, which spares
-        // the allocation (and the page faults) of a new one; a shared one stays untouched.
-        if (previous.width() == width && previous.height() == height && previous.isDetached()) {
-            image_.swap(previous);
-        } else {
-            image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-        }
-        // The clearing is done with the drawing (band by band), at the latest by image();
-        // a large picture of the fast method is cleared at once on a second thread.
-        clearPending_ = !image_.isNull();
-        if (clearPending_ && method_ == raster::Method::Fast && raster_.streamable(image_)) {
-            // Drawn while the tree is worked out: the lower band by a second thread as the
-            // operations come, the upper one when the pass finishes.
-            const uint32_t clear = qPremultiply(background_);
-            raster_.beginStream(image_, state_, &clear);
-            streaming_ = true;
-            clearPending_ = false;
-        } else if (clearPending_ && method_ == raster::Method::Fast &&
-                   raster_.options().clearAside && raster_.secondThread() &&
-                   static_cast<qint64>(width) * height >= (1 << 18)) {
-            raster_.clearAside(image_, qPremultiply(background_));
-            clearPending_ = false;
-        }
+    list_.ops.clear();
+    list_.levels.clear();
+    list_.startStroke = state_.stroke;
+    list_.startWidth = state_.width;
+    list_.startFill = state_.fill;
+    list_.ops.push_back(DrawOp::reset(width, height));
+    list_.levels.push_back(level_);
+    drawn_ = list_.ops.size();  // the Reset itself is this function's
+    if (width <= 0 || height <= 0) return;
+    // A picture of the same size that nobody else holds is cleared in place, which spares the
+    // allocation (and the page faults) of a new one; a shared one stays untouched.
+    if (previous.width() == width && previous.height() == height && previous.isDetached()) {
+        image_.swap(previous);
+    } else {
+        image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    }
+    // The clearing is done with the drawing (band by band), at the latest by finish(); a large
+    // picture of the fast method is cleared at once on the band worker.
+    clearPending_ = !image_.isNull();
+    if (!clearPending_ || method_ != raster::Method::Fast) return;
+    const uint32_t clear = qPremultiply(background_);
+    if (raster_.streamable(image_)) {
+        // Drawn while the tree is worked out: the lower band by the band worker as the
+        // operations come, the upper one when the pass finishes.
+        clearPending_ = false;
+        streaming_ = true;
+        raster_.beginStream(image_, state_, &clear);
+    } else if (raster_.options().clearAside && raster_.secondThread() &&
+               static_cast<qint64>(width) * height >= (1 << 18)) {
+        clearPending_ = false;
+        raster_.clearAside(image_, clear);
     }
 }
 
@@ -66,38 +79,43 @@ void PainterCanvas::drawEllipse(const RectF& r) {
 }
 
 void PainterCanvas::put(const DrawOp& op) {
-    pending_.push_back(op);
-    // While a pass is streamed the operations go on in runs of this many.
-    constexpr size_t kRun = 192;
-    if (streaming_ && pending_.size() >= kRun) {
-        raster_.add(pending_.data(), pending_.size(), state_);
-        pending_.clear();
+    list_.ops.push_back(op);
+    list_.levels.push_back(level_);
+    if (streaming_ && list_.ops.size() - drawn_ >= kRun) {
+        const size_t from = drawn_;
+        drawn_ = list_.ops.size();
+        raster_.add(list_.ops.data() + from, drawn_ - from, state_);
     }
 }
 
 void PainterCanvas::finish() {
-    flush();
-}
-
-const QImage& PainterCanvas::image() const {
-    flush();
-    return image_;
-}
-
-void PainterCanvas::flush() const {
+    // The canvas is brought to rest before anything can throw, so that a failure leaves it
+    // ready for the next pass.
+    const size_t from = drawn_;
+    drawn_ = list_.ops.size();
+    const bool cleared = !clearPending_;
+    clearPending_ = false;
     if (streaming_) {
         streaming_ = false;
-        raster_.add(pending_.data(), pending_.size(), state_);
-        pending_.clear();
+        try {
+            raster_.add(list_.ops.data() + from, drawn_ - from, state_);
+        } catch (...) {
+            raster_.endStream(state_);
+            throw;
+        }
         raster_.endStream(state_);
+        return;
     }
     raster_.settle();
-    if (pending_.empty() && !clearPending_) return;
+    if (from == drawn_ && cleared) return;
     const uint32_t clear = qPremultiply(background_);
-    raster_.render(image_, pending_.data(), pending_.size(), state_, method_,
-                   clearPending_ ? &clear : nullptr);
-    clearPending_ = false;
-    pending_.clear();
+    raster_.render(image_, list_.ops.data() + from, drawn_ - from, state_, method_,
+                   cleared ? nullptr : &clear);
+}
+
+const QImage& PainterCanvas::image() {
+    finish();
+    return image_;
 }
 
 }  // namespace ramelo

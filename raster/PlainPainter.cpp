@@ -48,8 +48,20 @@ void strokePolyline(QPainter& painter, const std::vector<QPointF>& pts, const Pe
         const Box box = pictureBox(image, 2.0);
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
-        for (size_t i = 0; i + 1 < pts.size(); ++i)
-            addCapsule(path, pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), w / 2, box);
+        // Only the pieces that reach the picture, and once one of them covers it whole, the
+        // picture alone: a pen this wide over a flattened curve is otherwise hundreds of
+        // overlapping outlines for QPainter to fill.
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            const double ax = pts[i].x(), ay = pts[i].y(), bx = pts[i + 1].x(), by = pts[i + 1].y();
+            const Reach reach = capsuleReach(ax, ay, bx, by, w / 2, box);
+            if (reach == Reach::Covers) {
+                QPainterPath whole;
+                addConvex(whole, boxPolygon(box), box, true);
+                fillPath(painter, whole, st.stroke);
+                return;
+            }
+            if (reach == Reach::Partly) addCapsule(path, ax, ay, bx, by, w / 2, box);
+        }
         fillPath(painter, path, st.stroke);
         return;
     }
@@ -93,6 +105,7 @@ void plainFillEllipse(QPainter& painter, const Ellipse& e, uint32_t argb, const 
 void plainDrawEllipse(QPainter& painter, const Ellipse& e, const PenState& st, const QSize& image) {
     const double half = st.width / 2;
     if (outside(e, half, image)) return;
+
     if (ordinary(e, half)) {
         painter.setPen(roundPen(st.stroke, st.width));
         painter.setBrush(Qt::NoBrush);

@@ -62,6 +62,17 @@ struct DrawOp {
     }
 };
 
+// What a drawing pass makes: its operations in order (from its Reset on), each with the level it
+// was drawn at, and the stroke and fill settings in effect before the first of them (a canvas
+// keeps its settings from pass to pass). The picture and the vector export both come from it.
+struct DisplayList {
+    std::vector<DrawOp> ops;
+    std::vector<int32_t> levels;  // levels[i] is the level of ops[i]
+    uint32_t startStroke = 0xFF000000u;
+    float startWidth = 1.0f;
+    uint32_t startFill = 0xFFFFFFFFu;
+};
+
 // A canvas that records every operation in order, each with the level it was drawn at (the last
 // setLevel() before it; 0 before the first); the list can be replayed onto another canvas.
 // Tests read it stroke by stroke; the window keeps the last pass's list.

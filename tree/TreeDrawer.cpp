@@ -98,8 +98,8 @@ uint32_t BranchColor(int64_t TrColor, int64_t ChgColor, int32_t Level) {
 
 PassFrame PassFrame::forPicture(int width, int height) {
     PassFrame f;
-    f.formWidth = width + 4;
-    f.formHeight = height + 198;
+    f.formWidth = width + kWidthLess;
+    f.formHeight = height + kHeightLess;
     f.areaWidth = static_cast<float>(width);
     f.areaHeight = static_cast<float>(height);
     return f;
@@ -216,8 +216,8 @@ void TreeDrawer::Ramelo1(const PassFrame& frame) {
     trig_.assign(static_cast<size_t>(trigLevels_) * kDraws, SpreadTrig{});
     const int64_t W = frame.formWidth;
     const int64_t H = frame.formHeight;
-    const int64_t bw = W - 4;
-    const int64_t bh = H - 198;
+    const int64_t bw = W - PassFrame::kWidthLess;
+    const int64_t bh = H - PassFrame::kHeightLess;
     canvas_.reset(static_cast<int>(bw > 0 ? bw : 0), static_cast<int>(bh > 0 ? bh : 0));
     if (p_.NB < 1) {
         canvas_.finish();

@@ -13,6 +13,11 @@ namespace ramelo {
 
 // What one drawing pass needs to know of the window around it.
 struct PassFrame {
+    // The picture bitmap is the window's outer size less these: 4 pixels of width and 198 of
+    // height (the control panel below the picture).
+    static constexpr int kWidthLess = 4;
+    static constexpr int kHeightLess = 198;
+
     int formWidth = 800;     // the main window's outer Width
     int formHeight = 600;    // the main window's outer Height
     float areaWidth = 800;   // the picture area's current width (the culling bounds)
@@ -20,8 +25,8 @@ struct PassFrame {
 
     // The frame whose pass makes a picture of exactly width x height pixels and culls against it.
     static PassFrame forPicture(int width, int height);
-    int pictureWidth() const { return formWidth - 4; }
-    int pictureHeight() const { return formHeight - 198; }
+    int pictureWidth() const { return formWidth - kWidthLess; }
+    int pictureHeight() const { return formHeight - kHeightLess; }
 };
 
 // To nearest, ties to even, into 64 bits. A value that has no 64-bit integer (NaN, infinite,
@@ -55,7 +60,7 @@ class TreeDrawer {
   public:
     TreeDrawer(const TreeParams& params, Canvas& canvas, RandomSource& random);
 
-    // The whole pass: a new white picture of (formWidth-4) x (formHeight-198), trunk, branches.
+    // The whole pass: a new white picture of pictureWidth() x pictureHeight(), trunk, branches.
     void Ramelo1(const PassFrame& frame);
 
     void DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level);

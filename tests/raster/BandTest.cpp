@@ -1,0 +1,84 @@
+// Each kind of item draws the same pixels whatever row the picture is split into bands at.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "raster/Band.h"
+#include "raster/ItemBuilder.h"
+#include "tests/raster/PictureDiff.h"
+
+namespace ramelo::raster {
+namespace {
+
+struct Primitive {
+    std::string name;
+    std::vector<DrawOp> ops;
+    bool ownCurves = false;
+};
+
+std::vector<Primitive> primitives() {
+    const uint32_t glass = 0x80306090u, solid = 0xFF205010u;
+    return {
+        {"capsule", {DrawOp::setStroke(solid, 12), DrawOp::line({10.3f, 5.2f}, {150.7f, 110.9f})}},
+        {"translucent capsule",
+         {DrawOp::setStroke(glass, 7), DrawOp::line({150.1f, 3.3f}, {20.2f, 116.6f}),
+          DrawOp::line({-40.f, 60.f}, {200.f, 61.5f})}},
+        {"thin line",
+         {DrawOp::setStroke(solid, 1), DrawOp::line({3.5f, 100.25f}, {155.5f, 12.75f})}},
+        {"curve",
+         {DrawOp::setStroke(glass, 9), DrawOp::cubic({5, 110}, {60, -40}, {120, 200}, {155, 8})},
+         true},
+        {"leaf",
+         {DrawOp::setFill(0xEE00DD44u), DrawOp::setStroke(solid, 1.5f),
+          DrawOp::ellipse(DrawOp::Kind::FillEllipse, {70.3f, 50.6f, 90.3f, 70.6f}),
+          DrawOp::ellipse(DrawOp::Kind::DrawEllipse, {70.3f, 50.6f, 90.3f, 70.6f})}},
+        {"QPainter curve",
+         {DrawOp::setStroke(glass, 14), DrawOp::cubic({5, 110}, {60, -40}, {120, 200}, {155, 8})}},
+        {"huge pen",
+         {DrawOp::setStroke(glass, 3000), DrawOp::line({-1400.f, 60.f}, {1700.f, 90.f})}},
+        {"large disc",
+         {DrawOp::setFill(glass), DrawOp::ellipse(DrawOp::Kind::FillEllipse, {-20, 10, 140, 170})}},
+    };
+}
+
+QImage drawn(const Primitive& p, const QSize& size, const std::vector<int>& cuts) {
+    ItemBuilder builder;
+    builder.startPass(size, ItemBuilder::Parts{true, true, p.ownCurves});
+    PenState st;
+    for (const DrawOp& op : p.ops) builder.add(op, st);
+    builder.flushHeld(st);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0xFFF0F0F0u);
+    int top = 0;
+    std::vector<int> rows = cuts;
+    rows.push_back(size.height());
+    for (int bottom : rows) {
+        Band band(image.bits(), image.bytesPerLine(), size, top, bottom);
+        for (size_t i = 0; i < builder.batchCount(); ++i)
+            band.draw(builder.batch(i), builder.pens());
+        top = bottom;
+    }
+    return image;
+}
+
+TEST(BandTest, EveryPrimitiveAlikeWhereverTheBandsMeet) {
+    const QSize size(160, 120);
+    for (const Primitive& p : primitives()) {
+        const QImage whole = drawn(p, size, {});
+        int painted = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) painted += whole.pixel(x, y) != 0xFFF0F0F0u;
+        EXPECT_GT(painted, 50) << p.name;
+        for (const std::vector<int>& cuts :
+             std::vector<std::vector<int>>{{1}, {7}, {59, 60}, {33, 64, 97}, {119}}) {
+            const std::string diff = test::pictureDifference(
+                drawn(p, size, cuts), whole, "band-" + p.name + "-" + std::to_string(cuts[0]));
+            EXPECT_TRUE(diff.empty()) << p.name << " cut at " << cuts[0] << ": " << diff;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ramelo::raster

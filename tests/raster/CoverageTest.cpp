@@ -1,0 +1,247 @@
+// The coverage scanners against references worked out here in double precision: the capsule
+// (row spans, SSE2 groups and the scalar tail), the poly-capsule, the thin line and the curve
+// flattening.
+#include <gtest/gtest.h>
+
+#include <QSize>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "raster/CapsuleCoverage.h"
+#include "raster/CurveFlattening.h"
+#include "raster/PolyCapsuleCoverage.h"
+#include "raster/ThinLineCoverage.h"
+
+namespace ramelo::raster {
+namespace {
+
+// Coverage of every pixel of a w x h picture, 0..255.
+using Grid = std::vector<int>;
+
+double segmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+// The model the capsule scanners follow, in double precision: clamp(r + 0.5 - d) for the
+// distance d of the pixel's centre.
+int modelCoverage(double d, double r) {
+    const double c = (r + 0.5 - d) * 255.0 + 0.5;
+    return c <= 0 ? 0 : (c >= 255 ? 255 : static_cast<int>(c));
+}
+
+// The share of the pixel inside the stroke, from 16 x 16 samples.
+int supersampled(int x, int y, double ax, double ay, double bx, double by, double r) {
+    int inside = 0;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j)
+            inside += segmentDistance(x + (i + 0.5) / 16, y + (j + 0.5) / 16, ax, ay, bx, by) < r;
+    return (inside * 255 + 128) / 256;
+}
+
+Grid capsuleGrid(double ax, double ay, double bx, double by, double r, QSize pic) {
+    Grid g(static_cast<size_t>(pic.width()) * pic.height(), 0);
+    const CapsuleCoverage c(ax, ay, bx, by, r, pic);
+    std::vector<uint8_t> cov(static_cast<size_t>(pic.width()));
+    for (int y = std::max(0, c.firstRow()); y <= std::min(pic.height() - 1, c.lastRow()); ++y) {
+        int xs, xe;
+        if (!c.row(y, xs, xe, cov.data())) continue;
+        EXPECT_GE(xs, 0);
+        EXPECT_LT(xe, pic.width());
+        for (int x = xs; x <= xe; ++x) g[static_cast<size_t>(y) * pic.width() + x] = cov[x - xs];
+    }
+    return g;
+}
+
+struct Stroke {
+    const char* name;
+    double ax, ay, bx, by, r;
+};
+
+TEST(CoverageTest, CapsuleFollowsItsModelAndTheArea) {
+    const QSize pic(120, 90);
+    const Stroke strokes[] = {
+        {"short flat", 20.25, 40.5, 90.75, 41.0, 1.0},
+        {"steep", 60.3, 5.2, 64.9, 85.1, 3.5},
+        {"diagonal 12", 10.1, 10.7, 100.4, 80.2, 6.0},
+        {"dot", 50.5, 50.5, 50.5, 50.5, 8.0},
+        {"off the left edge", -30.0, 20.0, 40.0, 70.0, 5.0},
+        {"ends below the picture", 30.0, 60.0, 80.0, 200.0, 10.0},
+        {"wider than the picture", 60.0, -50.0, 60.0, 150.0, 128.0},
+        {"starts 9e5 away", -900000.0, 45.0, 60.0, 45.6, 6.0},
+        {"from far above, diagonal", 60.0 - 700000.0, -700000.0, 61.0, 46.0, 6.0},
+    };
+    for (const Stroke& s : strokes) {
+        const Grid g = capsuleGrid(s.ax, s.ay, s.bx, s.by, s.r, pic);
+        int worstModel = 0, worstArea = 0;
+        double sumArea = 0;
+        for (int y = 0; y < pic.height(); ++y) {
+            for (int x = 0; x < pic.width(); ++x) {
+                const int got = g[static_cast<size_t>(y) * pic.width() + x];
+                const double d = segmentDistance(x + 0.5, y + 0.5, s.ax, s.ay, s.bx, s.by);
+                worstModel = std::max(worstModel, std::abs(got - modelCoverage(d, s.r)));
+                const int area = supersampled(x, y, s.ax, s.ay, s.bx, s.by, s.r);
+                worstArea = std::max(worstArea, std::abs(got - area));
+                sumArea += std::abs(got - area);
+            }
+        }
+        // Single precision four pixels at a time: within 2 of 255 of the double model wherever
+        // the stroke starts. Against the true area the distance model is off only at the caps'
+        // and the edges' curvature.
+        EXPECT_LE(worstModel, 2) << s.name;
+        EXPECT_LE(worstArea, 70) << s.name;
+        EXPECT_LT(sumArea / (pic.width() * pic.height()), 3.0) << s.name;
+    }
+}
+
+TEST(CoverageTest, FarStartDrawsWhatANearStartDraws) {
+    // The same 12-pixel line across the picture, once starting 9e5 pixels to the left, once
+    // just outside the picture.
+    const QSize pic(200, 100);
+    for (double slope : {0.0, 0.0005, -0.0003}) {
+        const double y0 = 50.3;
+        auto yAt = [&](double x) { return y0 + slope * x; };
+        const Grid far = capsuleGrid(-900000.0, yAt(-900000.0), 150.0, yAt(150.0), 6.0, pic);
+        const Grid near = capsuleGrid(-40.0, yAt(-40.0), 150.0, yAt(150.0), 6.0, pic);
+        int worst = 0;
+        for (size_t i = 0; i < far.size(); ++i) worst = std::max(worst, std::abs(far[i] - near[i]));
+        EXPECT_LE(worst, 2) << "slope " << slope;
+    }
+}
+
+TEST(CoverageTest, PolyCapsuleCoversEachPixelByItsNearestPiece) {
+    const QSize pic(100, 80);
+    const std::vector<QPointF> pts = {{10.5, 70.2}, {30.1, 40.7}, {55.9, 30.3}, {90.4, 35.8}};
+    for (double r : {1.0, 4.5, 20.0}) {
+        for (auto [top, bottom] : {std::pair{0, 80}, std::pair{33, 61}}) {
+            std::vector<float> scratch;
+            const PolyCapsuleCoverage c(pts.data(), static_cast<int>(pts.size()), r, pic.width(),
+                                        top, bottom, scratch);
+            ASSERT_GE(c.firstRow(), top);
+            ASSERT_LE(c.lastRow(), bottom - 1);
+            std::vector<uint8_t> cov(static_cast<size_t>(pic.width()));
+            std::vector<int> seen(static_cast<size_t>(pic.height()), 0);
+            for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
+                int xs, xe;
+                c.row(y, xs, xe, cov.data());
+                seen[y] = 1;
+                for (int x = xs; x <= xe; ++x) {
+                    double d = 1e9;
+                    for (size_t i = 0; i + 1 < pts.size(); ++i)
+                        d = std::min(d, segmentDistance(x + 0.5, y + 0.5, pts[i].x(), pts[i].y(),
+                                                        pts[i + 1].x(), pts[i + 1].y()));
+                    EXPECT_LE(std::abs(cov[x - xs] - modelCoverage(d, r)), 1)
+                        << x << "," << y << " r " << r;
+                }
+            }
+            // Every row of the band that the stroke reaches was given.
+            for (int y = top; y < bottom; ++y) {
+                bool reached = false;
+                for (size_t i = 0; i + 1 < pts.size() && !reached; ++i)
+                    for (int x = 0; x < pic.width() && !reached; ++x)
+                        reached = segmentDistance(x + 0.5, y + 0.5, pts[i].x(), pts[i].y(),
+                                                  pts[i + 1].x(), pts[i + 1].y()) < r;
+                if (reached) {
+                    EXPECT_TRUE(seen[y]) << "row " << y << " r " << r;
+                }
+            }
+        }
+    }
+}
+
+// The thin line's coverage over rows top .. bottom - 1 of a w x h picture.
+Grid thinGrid(double ax, double ay, double bx, double by, QSize pic, int top, int bottom) {
+    Grid g(static_cast<size_t>(pic.width()) * pic.height(), 0);
+    thinLineCoverage(pic, top, bottom, ax, ay, bx, by, [&](int x, int y, uint32_t a) {
+        EXPECT_TRUE(x >= 0 && x < pic.width() && y >= top && y < bottom) << x << "," << y;
+        EXPECT_LE(a, 255u);
+        int& p = g[static_cast<size_t>(y) * pic.width() + x];
+        p = std::min(255, p + static_cast<int>(a));
+    });
+    return g;
+}
+
+TEST(CoverageTest, ThinLineInkAndBandsAlike) {
+    const QSize pic(80, 60);
+    const Stroke lines[] = {
+        {"flat", 5.5, 20.25, 70.5, 23.75, 0.5},         {"steep", 40.2, 3.0, 44.8, 57.0, 0.5},
+        {"diagonal", 2.0, 2.0, 78.0, 58.0, 0.5},        {"far start", -9e5, 30.0, 60.0, 30.4, 0.5},
+        {"leaves below", 10.0, 50.0, 30.0, 900.0, 0.5}, {"negative", -20.0, -5.0, 50.0, 20.0, 0.5},
+    };
+    for (const Stroke& s : lines) {
+        const Grid whole = thinGrid(s.ax, s.ay, s.bx, s.by, pic, 0, pic.height());
+        // The ink of every whole step across the line is one pixel's worth.
+        const bool steep = std::fabs(s.bx - s.ax) < std::fabs(s.by - s.ay);
+        const int lo = static_cast<int>(std::ceil(
+                           std::max(steep ? std::min(s.ay, s.by) : std::min(s.ax, s.bx), 0.0))) +
+                       1;
+        const int hi =
+            static_cast<int>(std::min(steep ? std::max(s.ay, s.by) : std::max(s.ax, s.bx),
+                                      double(steep ? pic.height() : pic.width()))) -
+            2;
+        for (int c = lo; c <= hi; ++c) {
+            int ink = 0;
+            const int across = steep ? pic.width() : pic.height();
+            for (int m = 0; m < across; ++m)
+                ink += whole[steep ? static_cast<size_t>(c) * pic.width() + m
+                                   : static_cast<size_t>(m) * pic.width() + c];
+            // At the picture's edge part of the pair falls outside.
+            const double pos = steep ? s.ax + (c + 0.5 - s.ay) * (s.bx - s.ax) / (s.by - s.ay)
+                                     : s.ay + (c + 0.5 - s.ax) * (s.by - s.ay) / (s.bx - s.ax);
+            if (pos > 3 && pos < across - 3) {
+                EXPECT_NEAR(ink, 255, 1) << s.name << " step " << c;
+            }
+        }
+        // Drawn in two bands, split at any row, the pixels are the same.
+        for (int split : {1, 17, 30, 59}) {
+            const Grid upper = thinGrid(s.ax, s.ay, s.bx, s.by, pic, 0, split);
+            const Grid lower = thinGrid(s.ax, s.ay, s.bx, s.by, pic, split, pic.height());
+            for (size_t i = 0; i < whole.size(); ++i)
+                ASSERT_EQ(whole[i], upper[i] + lower[i]) << s.name << " split " << split;
+        }
+    }
+}
+
+TEST(CoverageTest, FlattenedCurveStaysOnTheCurve) {
+    struct Curve {
+        QPointF a, b, c, d;
+    } curves[] = {
+        {{0, 0}, {100, 0}, {100, 100}, {0, 100}},
+        {{10, 10}, {10, 10}, {10, 10}, {10, 10}},
+        {{0, 0}, {3000, -2000}, {-1000, 4000}, {500, 500}},
+        {{5, 5}, {6, 5}, {7, 5}, {8, 5}},
+    };
+    for (const Curve& k : curves) {
+        std::vector<QPointF> out;
+        flattenAdaptive(k.a, k.b, k.c, k.d, 0.25, out);
+        ASSERT_FALSE(out.empty());
+        EXPECT_LE(out.size(), 512u);
+        EXPECT_EQ(out.back(), k.d);
+        // Every point of the polyline is near the curve, every sampled point of the curve near
+        // the polyline.
+        auto bez = [&](double t) {
+            const double u = 1 - t;
+            return u * u * u * k.a + 3 * u * u * t * k.b + 3 * u * t * t * k.c + t * t * t * k.d;
+        };
+        std::vector<QPointF> poly = {k.a};
+        poly.insert(poly.end(), out.begin(), out.end());
+        double worst = 0;
+        for (int i = 0; i <= 400; ++i) {
+            const QPointF p = bez(i / 400.0);
+            double d = 1e18;
+            for (size_t j = 0; j + 1 < poly.size(); ++j)
+                d = std::min(d, segmentDistance(p.x(), p.y(), poly[j].x(), poly[j].y(),
+                                                poly[j + 1].x(), poly[j + 1].y()));
+            worst = std::max(worst, d);
+        }
+        EXPECT_LE(worst, 0.25) << k.b.x();
+    }
+}
+
+}  // namespace
+}  // namespace ramelo::raster

@@ -1,0 +1,16 @@
+#pragma once
+// Comparing pictures in tests: on a difference the actual, the expected and a difference
+// picture (changed pixels red on grey) are written as PNGs for a look, to
+// $RAMELO_TEST_OUTPUT (or the system's temporary folder), and the failure names them.
+
+#include <QImage>
+#include <string>
+
+namespace ramelo::test {
+
+// Empty when the pictures are equal pixel for pixel; otherwise where they differ and where the
+// three pictures were written.
+std::string pictureDifference(const QImage& actual, const QImage& expected,
+                              const std::string& name);
+
+}  // namespace ramelo::test
