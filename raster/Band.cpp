@@ -19,10 +19,11 @@ Band::Band(uchar* base, qsizetype bpl, const QSize& pic, int top, int bottom)
                        QImage::Format_ARGB32_Premultiplied);
         bits_ = view_.bits();
         bpl_ = bpl;
-        // QPainter works in picture coordinates on the picture's rows down to this band's
-        // last, clipped to the band: a translated band view would shift its curve flattening
-        // and coverage, and a row would then depend on where the bands meet.
-        upTo_ = QImage(base, pic.width(), bottom, bpl, QImage::Format_ARGB32_Premultiplied);
+        // QPainter works on the whole picture, clipped to the band: its stroker cuts curves at
+        // the edges of the device, so on a device of the band's rows alone a curve crossing
+        // where the bands meet would be flattened differently there, and a row would depend
+        // on where the bands meet. Only the band's own rows are read or written.
+        whole_ = QImage(base, pic.width(), pic.height(), bpl, QImage::Format_ARGB32_Premultiplied);
     }
 }
 
@@ -32,7 +33,7 @@ Band::~Band() {
 
 QPainter& Band::paint() {
     if (!painter_.isActive()) {
-        painter_.begin(&upTo_);
+        painter_.begin(&whole_);
         painter_.setRenderHint(QPainter::Antialiasing, true);
         painter_.setClipRect(QRect(0, top_, pic_.width(), bottom_ - top_));
         painter_.setBrush(Qt::NoBrush);

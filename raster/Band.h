@@ -36,7 +36,7 @@ class Band {
     uint32_t* row(int y) { return reinterpret_cast<uint32_t*>(bits_ + (y - top_) * bpl_); }
 
     QImage view_;
-    QImage upTo_;  // rows 0 .. bottom - 1, for QPainter
+    QImage whole_;  // the whole picture, for QPainter (clipped to the band)
     uchar* bits_ = nullptr;
     qsizetype bpl_ = 0;
     QSize pic_;

@@ -24,10 +24,7 @@ class Rasterizer {
   public:
     // The parts of the fast method, each of which can be switched off to measure what it brings.
     struct Options {
-        // Two horizontal bands on two threads. Off by default: for a winding tree with leaves
-        // the rows near where the bands meet can differ from one thread's picture, and that
-        // row moves from pass to pass, so the same tree would not always give the same picture.
-        bool bands = false;
+        bool bands = true;       // two horizontal bands on two threads
         bool lines = true;       // strokes by the own span rasteriser instead of QPainter
         bool sprites = true;     // leaves and discs as pre-rendered images at whole-pixel places
         bool clearAside = true;  // large pictures cleared on a second thread during the recursion

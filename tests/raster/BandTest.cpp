@@ -8,6 +8,7 @@
 #include "raster/Band.h"
 #include "raster/ItemBuilder.h"
 #include "tests/raster/PictureDiff.h"
+#include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::raster {
 namespace {
@@ -34,6 +35,9 @@ std::vector<Primitive> primitives() {
          {DrawOp::setFill(0xEE00DD44u), DrawOp::setStroke(solid, 1.5f),
           DrawOp::ellipse(DrawOp::Kind::FillEllipse, {70.3f, 50.6f, 90.3f, 70.6f}),
           DrawOp::ellipse(DrawOp::Kind::DrawEllipse, {70.3f, 50.6f, 90.3f, 70.6f})}},
+        {"thin QPainter curve",
+         {DrawOp::setStroke(solid, 1), DrawOp::cubic({5, 110}, {60, -40}, {120, 200}, {155, 8}),
+          DrawOp::cubic({150, 2}, {10, 30}, {150, 90}, {4, 118})}},
         {"QPainter curve",
          {DrawOp::setStroke(glass, 14), DrawOp::cubic({5, 110}, {60, -40}, {120, 200}, {155, 8})}},
         {"huge pen",
@@ -76,6 +80,30 @@ TEST(BandTest, EveryPrimitiveAlikeWhereverTheBandsMeet) {
             const std::string diff = test::pictureDifference(
                 drawn(p, size, cuts), whole, "band-" + p.name + "-" + std::to_string(cuts[0]));
             EXPECT_TRUE(diff.empty()) << p.name << " cut at " << cuts[0] << ": " << diff;
+        }
+    }
+}
+
+TEST(BandTest, WindingTreeWithLeavesAlikeWhereverTheBandsMeet) {
+    // Thousands of thin winding strokes, leaves and their outlines, crossing every row.
+    TreeParams p;
+    applyPreset(p, 1);
+    p.WB = true;
+    p.LFOn = true;
+    const PassFrame f = PassFrame::forPicture(571, 360);
+    const QSize size(f.pictureWidth(), f.pictureHeight());
+    for (uint64_t seed : {5, 11}) {
+        RecordingCanvas rec;
+        SeededRandom random(seed);
+        drawTree(p, f, rec, random);
+        Primitive tree{"winding tree", {}, false};
+        for (const DrawOp& op : rec.ops())
+            if (op.kind != DrawOp::Kind::Reset) tree.ops.push_back(op);
+        const QImage whole = drawn(tree, size, {});
+        for (int cut = 1; cut < size.height(); cut += 4) {
+            const std::string diff = test::pictureDifference(
+                drawn(tree, size, {cut}), whole, "band-tree-" + std::to_string(cut));
+            EXPECT_TRUE(diff.empty()) << "seed " << seed << " cut at " << cut << ": " << diff;
         }
     }
 }
