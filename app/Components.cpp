@@ -230,6 +230,11 @@ QRectF ImageView::targetRect() const {
     const double factor = std::min(width() / iw, height() / ih);
     const double w = iw * factor;
     const double h = ih * factor;
+    if (factor == 1.0) {
+        // Shown at its own size: at whole pixels, so that every pixel of the picture is one
+        // pixel on the screen (half a pixel off would blur the whole picture).
+        return {std::floor((width() - w) / 2.0), std::floor((height() - h) / 2.0), w, h};
+    }
     return {(width() - w) / 2.0, (height() - h) / 2.0, w, h};
 }
 
@@ -239,8 +244,16 @@ void ImageView::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, *source_, sourceRect());
+    const QRectF source = sourceRect();
+    // Smoothing only where the picture is scaled: a picture whose pixels fall one to one on
+    // the device's pixels is copied as it is, which costs a fraction of a smooth transform.
+    const double ratio = devicePixelRatio();
+    const bool oneToOne = target.width() * ratio == source.width() &&
+                          target.height() * ratio == source.height() &&
+                          target.x() * ratio == std::round(target.x() * ratio) &&
+                          target.y() * ratio == std::round(target.y() * ratio);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
+    painter.drawImage(target, *source_, source);
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
