@@ -25,7 +25,6 @@
 #include "dialogs/Favourites.h"
 #include "settings/Settings.h"
 #include "tree/ScaledCanvas.h"
-#include "tree/TeeCanvas.h"
 #include "tree/TreeDrawer.h"
 #include "dialogs/UiSeam.h"
 
@@ -608,17 +607,6 @@ void TForm1::Ramelo1() {
     frame.formHeight = Height();
     frame.areaWidth = static_cast<float>(Image1->width());
     frame.areaHeight = static_cast<float>(Image1->height());
-    // The canvas keeps its stroke and fill from one pass to the next; the vector export needs
-    // the settings this pass starts from.
-    for (const DrawOp& op : lastPass_.ops()) {
-        if (op.kind == DrawOp::Kind::SetStroke) {
-            lastPassStyle_.stroke = op.argb;
-            lastPassStyle_.strokeWidth = op.thickness;
-        } else if (op.kind == DrawOp::Kind::SetFill) {
-            lastPassStyle_.fill = op.argb;
-        }
-    }
-    lastPass_.clear();
     // Each pass draws from a generator of its own, seeded from the program's generator, so
     // that the seed alone makes the same tree again. A held seed (a favourite read back, an
     // undone step) is kept until the user changes something or redraws.
@@ -627,17 +615,22 @@ void TForm1::Ramelo1() {
     }
     shownSeed_ = heldSeed_ ? *heldSeed_ : random_->NextSeed();
     SeededRandom passRandom(shownSeed_);
-    // On a high-density screen the tree is worked out at scale 1 and drawn at the screen's
-    // device pixel ratio; the picture bitmap of the logical size is drawn from the same
-    // operations when it is asked for (picture()).
+    // The pass's display list is its product: the screen's canvas keeps it and draws it as it
+    // comes. On a high-density screen the tree is worked out at scale 1 into a list of its own,
+    // which is drawn at the screen's device pixel ratio; the picture bitmap of the logical size
+    // is drawn from that list when it is asked for (picture()).
     const double scale = pictureScale();
     if (scale == 1.0) {
-        TeeCanvas canvas(*canvas_, lastPass_);
-        drawTree(P, frame, canvas, passRandom);
+        drawTree(P, frame, *canvas_, passRandom);
     } else {
+        scaledPass_.clear();
+        drawTree(P, frame, scaledPass_, passRandom);
+        const DisplayList& pass = scaledPass_.list();
         ScaledCanvas scaled(*canvas_, scale);
-        TeeCanvas canvas(scaled, lastPass_);
-        drawTree(P, frame, canvas, passRandom);
+        scaled.setStroke(pass.startStroke, pass.startWidth);
+        scaled.setFill(pass.startFill);
+        replayOps(pass.ops, scaled);
+        scaled.finish();
     }
     screenScale_ = scale;
     pictureStale_ = scale != 1.0;
@@ -657,18 +650,24 @@ double TForm1::pictureScale() const {
     return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
 }
 
-const QImage& TForm1::picture() const {
+const QImage& TForm1::picture() {
     if (screenScale_ == 1.0) {
         return canvas_->image();
     }
     if (pictureStale_) {
         // The last pass's operations at scale 1, from the canvas settings that pass started from.
-        pictureCanvas_->setStroke(lastPassStyle_.stroke, lastPassStyle_.strokeWidth);
-        pictureCanvas_->setFill(lastPassStyle_.fill);
-        replayOps(lastPass_.ops(), *pictureCanvas_);
+        const DisplayList& pass = scaledPass_.list();
+        pictureCanvas_->setStroke(pass.startStroke, pass.startWidth);
+        pictureCanvas_->setFill(pass.startFill);
+        replayOps(pass.ops, *pictureCanvas_);
+        pictureCanvas_->finish();
         pictureStale_ = false;
     }
     return pictureCanvas_->image();
+}
+
+const DisplayList& TForm1::lastPass() const {
+    return screenScale_ == 1.0 ? canvas_->displayList() : scaledPass_.list();
 }
 
 const QImage& TForm1::screenPicture() const {

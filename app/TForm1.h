@@ -111,13 +111,12 @@ class TForm1 : public QWidget, public MainWindowLink {
     void SetController() override;
     void Ramelo1() override;
     // The picture bitmap: the last pass at the logical size, whatever the screen's density.
-    const QImage& picture() const override;
+    const QImage& picture() override;
     // What Image1 shows: the last pass at the screen's device pixel ratio (the picture bitmap
     // itself at a ratio of 1).
     const QImage& screenPicture() const;
     QString settingsPath() const override { return settingsPath_; }
-    const std::vector<DrawOp>& lastDrawing() const override { return lastPass_.ops(); }
-    SvgStyle lastDrawingStyle() const override { return lastPassStyle_; }
+    const DisplayList& lastPass() const override;
     uint64_t shownSeed() const override { return shownSeed_; }
     void holdSeed(std::optional<uint64_t> seed) override { heldSeed_ = seed; }
     void runAsStep(const std::function<void()>& change) override;
@@ -231,9 +230,10 @@ class TForm1 : public QWidget, public MainWindowLink {
     std::unique_ptr<PainterCanvas> canvas_;         // the picture as the screen shows it
     std::unique_ptr<PainterCanvas> pictureCanvas_;  // the picture bitmap when that is scaled
     double screenScale_ = 1.0;                      // the last pass's scale
-    mutable bool pictureStale_ = false;             // pictureCanvas_ is not yet the last pass
-    RecordingCanvas lastPass_;  // the operations of the last pass
-    SvgStyle lastPassStyle_;    // the canvas settings that pass started from
+    bool pictureStale_ = false;                     // pictureCanvas_ is not yet the last pass
+    // The last pass at scale 1 when the screen's picture is scaled (at scale 1 the screen's
+    // canvas keeps it).
+    RecordingCanvas scaledPass_;
     QString treeName_;
     QString saveTreeMemNum_;
     int64_t passCount_ = 0;

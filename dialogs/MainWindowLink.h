@@ -32,12 +32,12 @@ public:
     virtual void SetController() = 0;
     // One drawing pass.
     virtual void Ramelo1() = 0;
-    // The picture bitmap as the last pass left it.
-    virtual const QImage& picture() const = 0;
-    // The drawing operations of the last pass (the very tree on screen) and the canvas settings
-    // they started from, for the vector export.
-    virtual const std::vector<DrawOp>& lastDrawing() const = 0;
-    virtual SvgStyle lastDrawingStyle() const = 0;
+    // The picture bitmap as the last pass left it (drawn when first asked for, on a screen
+    // whose picture is scaled).
+    virtual const QImage& picture() = 0;
+    // What the last pass made: its drawing operations (the very tree on screen, at scale 1)
+    // and the canvas settings they started from, for the vector export.
+    virtual const DisplayList& lastPass() const = 0;
     // The settings file in use.
     virtual QString settingsPath() const = 0;
     // The seed the last pass drew with: it and the parameters make the tree on screen again.

@@ -210,7 +210,7 @@ void TOptionFrm::CornerButtonSaveBmpClick() {
     }
     const QString& path = SaveDialog1.FileName;
     const SaveResult failure =
-        isSvgPath(path) ? saveSvg(Form1_.lastDrawing(), path, Form1_.lastDrawingStyle())
+        isSvgPath(path) ? saveSvg(Form1_.lastPass().ops, path, SvgStyle::startOf(Form1_.lastPass()))
                         : savePicture(Form1_.picture(), path);
     if (failure) {
         ui().error(this, exportErrorText(*failure));

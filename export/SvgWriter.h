@@ -24,6 +24,15 @@ struct SvgStyle {
     uint32_t stroke = 0xFF000000u;
     float strokeWidth = 1.0f;
     uint32_t fill = 0xFFFFFFFFu;
+
+    // The default style with the settings that `list` started from.
+    static SvgStyle startOf(const DisplayList& list) {
+        SvgStyle style;
+        style.stroke = list.startStroke;
+        style.strokeWidth = list.startWidth;
+        style.fill = list.startFill;
+        return style;
+    }
 };
 
 // The file name ends in ".svg" (any letter case).

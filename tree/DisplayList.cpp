@@ -7,10 +7,13 @@ void RecordingCanvas::reset(int width, int height) {
 }
 
 void RecordingCanvas::setStroke(uint32_t argb, float thickness) {
+    stroke_ = argb;
+    width_ = thickness;
     add(DrawOp::setStroke(argb, thickness));
 }
 
 void RecordingCanvas::setFill(uint32_t argb) {
+    fill_ = argb;
     add(DrawOp::setFill(argb));
 }
 
@@ -59,7 +62,7 @@ void replayOps(const std::vector<DrawOp>& ops, Canvas& target) {
 }
 
 void RecordingCanvas::replay(Canvas& target) const {
-    replayOps(ops_, target);
+    replayOps(list_.ops, target);
     target.finish();
 }
 

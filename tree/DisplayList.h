@@ -75,7 +75,9 @@ struct DisplayList {
 
 // A canvas that records every operation in order, each with the level it was drawn at (the last
 // setLevel() before it; 0 before the first); the list can be replayed onto another canvas.
-// Tests read it stroke by stroke; the window keeps the last pass's list.
+// Like a picture canvas it keeps its stroke and fill from one pass to the next: clear() starts
+// a new list from them. Tests read it stroke by stroke; on a high-density screen the window
+// records its pass with it and draws the list scaled.
 class RecordingCanvas final : public Canvas {
   public:
     void reset(int width, int height) override;
@@ -87,12 +89,17 @@ class RecordingCanvas final : public Canvas {
     void drawEllipse(const RectF& r) override;
     void setLevel(int32_t level) override { level_ = level; }
 
-    const std::vector<DrawOp>& ops() const { return ops_; }
+    const std::vector<DrawOp>& ops() const { return list_.ops; }
     // levels()[i] is the level of ops()[i].
-    const std::vector<int32_t>& levels() const { return levels_; }
+    const std::vector<int32_t>& levels() const { return list_.levels; }
+    // The operations since the last clear() and the settings they started from.
+    const DisplayList& list() const { return list_; }
     void clear() {
-        ops_.clear();
-        levels_.clear();
+        list_.ops.clear();
+        list_.levels.clear();
+        list_.startStroke = stroke_;
+        list_.startWidth = width_;
+        list_.startFill = fill_;
         level_ = 0;
     }
     // Plays every operation onto `target` in order, then finishes it.
@@ -100,12 +107,14 @@ class RecordingCanvas final : public Canvas {
 
   private:
     void add(const DrawOp& op) {
-        ops_.push_back(op);
-        levels_.push_back(level_);
+        list_.ops.push_back(op);
+        list_.levels.push_back(level_);
     }
 
-    std::vector<DrawOp> ops_;
-    std::vector<int32_t> levels_;
+    DisplayList list_;
+    uint32_t stroke_ = list_.startStroke;
+    float width_ = list_.startWidth;
+    uint32_t fill_ = list_.startFill;
     int32_t level_ = 0;
 };
 

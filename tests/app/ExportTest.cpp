@@ -38,13 +38,14 @@ TEST_F(AppTest, SvgExportWritesTheTreeOnScreen) {
     TForm1 w(iniPath(), std::make_unique<SeededRandom>(11));
     applyPreset(w.params(), 1);  // "B": three-way with leaves and variation, so each pass differs
     w.Ramelo1();
-    const std::vector<DrawOp> shown = w.lastDrawing();
+    const std::vector<DrawOp> shown = w.lastPass().ops;
+    const SvgStyle style = SvgStyle::startOf(w.lastPass());
 
     // The kept operations are the picture on screen: drawn again, they give the same pixels.
     // (A fresh canvas starts from the settings the pass started from.)
     PainterCanvas again;
-    again.setStroke(w.lastDrawingStyle().stroke, w.lastDrawingStyle().strokeWidth);
-    again.setFill(w.lastDrawingStyle().fill);
+    again.setStroke(style.stroke, style.strokeWidth);
+    again.setFill(style.fill);
     replayOps(shown, again);
     again.finish();
     EXPECT_EQ(again.image(), w.picture());
@@ -58,7 +59,7 @@ TEST_F(AppTest, SvgExportWritesTheTreeOnScreen) {
     QFile file(ui.target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray svg = file.readAll();
-    EXPECT_EQ(svg, svgDocument(shown, w.lastDrawingStyle()));
+    EXPECT_EQ(svg, svgDocument(shown, style));
     const size_t strokes = countOps(shown, DrawOp::Kind::Line) + countOps(shown, DrawOp::Kind::Cubic);
     EXPECT_GT(strokes, 100u);
     EXPECT_EQ(static_cast<size_t>(svg.count("<path")), strokes);

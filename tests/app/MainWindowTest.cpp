@@ -636,13 +636,13 @@ TEST_F(MainWindow, OnADenseScreenThePictureIsDrawnAtItsDensityAndSavedAtTheLogic
                   QSize(int(std::ceil(796 * k)), int(std::ceil(402 * k))));
         EXPECT_EQ(dense.picture().size(), QSize(796, 402));
         EXPECT_EQ(dense.picture(), plain.picture());
-        EXPECT_EQ(dense.lastDrawing(), plain.lastDrawing()) << "the geometry is worked out at 1";
+        EXPECT_EQ(dense.lastPass().ops, plain.lastPass().ops) << "the geometry is worked out at 1";
 
         PainterCanvas big;
         ScaledCanvas scaled(big, k);
-        scaled.setStroke(dense.lastDrawingStyle().stroke, dense.lastDrawingStyle().strokeWidth);
-        scaled.setFill(dense.lastDrawingStyle().fill);
-        replayOps(dense.lastDrawing(), scaled);
+        scaled.setStroke(dense.lastPass().startStroke, dense.lastPass().startWidth);
+        scaled.setFill(dense.lastPass().startFill);
+        replayOps(dense.lastPass().ops, scaled);
         EXPECT_EQ(dense.screenPicture(), big.image());
 
         // Image1 shows it in the place of the logical picture.

@@ -20,11 +20,11 @@ struct Shown {
     QImage picture;
 };
 
-Shown shown(const TForm1& w) {
+Shown shown(TForm1& w) {
     return {w.P, w.picture().copy()};
 }
 
-void expectShows(const TForm1& w, const Shown& expected, const std::string& what) {
+void expectShows(TForm1& w, const Shown& expected, const std::string& what) {
     SCOPED_TRACE(what);
     EXPECT_EQ(w.P, expected.params);
     EXPECT_TRUE(w.picture() == expected.picture) << "another tree is drawn";

@@ -64,9 +64,8 @@ class FakeMainWindow : public MainWindowLink {
     QString& SaveTreeMemNum() override { return saveTreeMemNum_; }
     void SetController() override;
     void Ramelo1() override;
-    const QImage& picture() const override { return picture_; }
-    const std::vector<DrawOp>& lastDrawing() const override { return drawing_; }
-    SvgStyle lastDrawingStyle() const override { return {}; }
+    const QImage& picture() override { return picture_; }
+    const DisplayList& lastPass() const override { return drawing_; }
     QString settingsPath() const override { return path_; }
     uint64_t shownSeed() const override { return shownSeed_; }
     void holdSeed(std::optional<uint64_t> seed) override { holds.push_back(seed); }
@@ -77,7 +76,7 @@ class FakeMainWindow : public MainWindowLink {
     QString treeName_;
     QString saveTreeMemNum_;
     QImage picture_;
-    std::vector<DrawOp> drawing_;
+    DisplayList drawing_;
     QString path_;
     uint64_t shownSeed_ = 0;
     std::vector<std::optional<uint64_t>> holds;  // each holdSeed, in order

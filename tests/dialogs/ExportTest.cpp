@@ -178,7 +178,7 @@ TEST_F(ExportTest, AFullDiskIsShownAndTheOldFileStays) {
     RecordingCanvas drawing;
     drawing.reset(200, 150);
     for (int i = 0; i < 2000; ++i) drawing.strokeLine({float(i % 200), 0.5f}, {7.25f, float(i % 150)});
-    win_.drawing_ = drawing.ops();
+    win_.drawing_ = drawing.list();
 
     const QStringList names = {"t.jpg", "t.tif", "t.gif", "t.png", "t.bmp", "t.webp", "t.svg"};
     for (const QString& name : names) writeFile(disk.path(name), "old " + name.toUtf8());
