@@ -27,6 +27,7 @@ run: build
 test: build
 	bash scripts/run-tests.sh $(BUILD)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory tsan
 
 asan: setup
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DRAMELO_SANITIZE=ON -DRAMELO_BENCH=OFF

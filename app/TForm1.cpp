@@ -1,3 +1,8 @@
+// The main window's members, grouped under the banners below (construction, window sizes,
+// window events, undo and redo, the drawing pass, the control panel). They stay in one file
+// because they share the window's few fields and its one order of events; the panel's widgets
+// are built in Components.cpp and the placement rules live in ScreenPlacement.cpp.
+
 #include "app/TForm1.h"
 
 #include <QAction>

@@ -1,3 +1,7 @@
+// The command line of ramelo-render: its options, their checks and messages, and the renders
+// they ask for. It stays one file so that every option, its check and its message can be read
+// side by side; the growth animation lives in Growth.cpp and GrowRender.cpp.
+
 #include "render/RenderCommand.h"
 
 #include <unistd.h>

@@ -1,3 +1,8 @@
+// The INI document (lines, sections, keys, encodings), the file's safe reading and replacing, the
+// write batch and TIniFile on top. They stay in one file because the batch and TIniFile are thin
+// layers over the document and the replacing, and every rule of how a file is changed is then
+// in one place.
+
 #include "settings/IniFile.h"
 
 #include <QDir>

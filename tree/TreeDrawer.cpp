@@ -1,3 +1,7 @@
+// The drawing pass: the frame, the colours of the levels, the branch recursion and the leaves.
+// The recursion and its helpers share the pass's state and its exact order of random draws and
+// floating-point steps, which the stored trees rely on, so they stay in one file.
+
 #include "tree/TreeDrawer.h"
 
 #include <cmath>

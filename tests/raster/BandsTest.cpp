@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raster/PainterCanvas.h"
+#include "tests/raster/PictureDiff.h"
 #include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::test {
@@ -94,8 +95,10 @@ TEST(BandsTest, StreamedPassesDrawWhatOneThreadDraws) {
                 const QImage a = drawn(streamed, t.params, f, seed);
                 const QImage b = drawn(serial, t.params, f, seed);
                 ASSERT_EQ(a.size(), b.size());
-                ASSERT_TRUE(a == b) << t.name << " " << f.formWidth << " seed " << seed << " split "
-                                    << streamed.lastSplit();
+                const std::string diff = pictureDifference(
+                    a, b, "bands-" + t.name + "-" + std::to_string(seed));
+                ASSERT_TRUE(diff.empty()) << t.name << " " << f.formWidth << " seed " << seed
+                                          << " split " << streamed.lastSplit() << ": " << diff;
                 splits.insert(streamed.lastSplit());
             }
         }
@@ -135,9 +138,9 @@ TEST(BandsTest, PictureReadInTheMiddleOfAStreamedPass) {
     serial.setFastOptions(serialOptions(false));
     const QImage a = play(streamed, true);
     const QImage b = play(serial, false);
-    EXPECT_TRUE(a == b);
+    EXPECT_EQ(pictureDifference(a, b, "bands-peek"), "");
     // And the stream still works for the next pass.
-    EXPECT_TRUE(drawn(streamed, p, f, 9) == drawn(serial, p, f, 9));
+    EXPECT_EQ(pictureDifference(drawn(streamed, p, f, 9), drawn(serial, p, f, 9), "bands-next"), "");
 }
 
 }  // namespace

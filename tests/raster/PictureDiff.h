@@ -13,4 +13,8 @@ namespace ramelo::test {
 std::string pictureDifference(const QImage& actual, const QImage& expected,
                               const std::string& name);
 
+// Writes the three pictures of a comparison that failed by some other measure (a tolerance);
+// returns where, for the failure message.
+std::string savePictures(const QImage& actual, const QImage& expected, const std::string& name);
+
 }  // namespace ramelo::test

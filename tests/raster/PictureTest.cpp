@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "raster/PainterCanvas.h"
+#include "tests/raster/PictureDiff.h"
 #include "tests/tree/TreeTestUtil.h"
 
 namespace ramelo::test {
@@ -144,11 +146,14 @@ TEST(PictureTest, FastRasterMatchesThePlainRendering) {
                 // (curves flattened to QPainter's flatness, but along the middle of the stroke
                 // where QPainter flattens both edges of its outline): 56 and 1 %.
                 const bool curves = ownCurves && v.winding;
-                EXPECT_GE(d.psnr, 40.0) << v.name << " " << f.formWidth << " " << ownCurves;
-                EXPECT_LE(d.maxDiff, curves ? 56 : 40)
-                    << v.name << " " << f.formWidth << " " << ownCurves;
-                EXPECT_LE(d.share, curves ? 0.01 : 0.005)
-                    << v.name << " " << f.formWidth << " " << ownCurves;
+                const bool within =
+                    d.psnr >= 40.0 && d.maxDiff <= (curves ? 56 : 40) && d.share <= (curves ? 0.01 : 0.005);
+                EXPECT_TRUE(within)
+                    << v.name << " " << f.formWidth << " own curves " << ownCurves << ": psnr "
+                    << d.psnr << " max " << d.maxDiff << " share " << d.share << "; "
+                    << savePictures(fast, plain,
+                                    std::string("fast-") + v.name + "-" +
+                                        std::to_string(f.formWidth) + (ownCurves ? "-curves" : ""));
                 if (std::getenv("RAMELO_PICTURE_DIFF")) {
                     std::fprintf(stderr, "%s %d curves %d: psnr %.1f max %d share %.4f\n", v.name,
                                  f.formWidth, ownCurves, d.psnr, d.maxDiff, d.share);

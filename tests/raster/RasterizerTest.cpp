@@ -4,9 +4,11 @@
 
 #include <QImage>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "raster/Rasterizer.h"
+#include "tests/raster/PictureDiff.h"
 
 namespace ramelo::raster {
 namespace {
@@ -66,7 +68,11 @@ TEST(RasterizerTest, FailingItemOnEitherThreadReachesTheCaller) {
             // The next pass is drawn whole.
             r.setItemHook(nullptr);
             const QImage again = stream ? drawStreamed(r, ops) : drawBatch(r, ops);
-            EXPECT_TRUE(again == expected) << "stream " << stream << " worker " << workerFails;
+            EXPECT_EQ(test::pictureDifference(again, expected,
+                                              "after-failure-" + std::to_string(stream) +
+                                                  std::to_string(workerFails)),
+                      "")
+                << "stream " << stream << " worker " << workerFails;
         }
     }
 }
