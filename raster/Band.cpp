@@ -101,6 +101,9 @@ void Band::draw(const Batch& batch, const std::vector<QPen>& pens) {
             case Item::Blit:
                 blit(view_, top_, *it.blit.image, it.blit.ix, it.blit.iy);
                 break;
+            case Item::Cover:
+                fillRows(bits_, bpl_, pic_.width(), bottom_ - top_, it.seg.premul);
+                break;
             case Item::Plain: {
                 const DrawOp& op = batch.ops[it.plain.index];
                 const PenState st{it.plain.stroke, it.plain.width, it.plain.fill};

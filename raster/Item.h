@@ -15,7 +15,9 @@ struct Stamp;
 // One compiled operation, kept small: a pass has tens of thousands of them and both bands
 // read every one.
 struct Item {
-    enum Type : uint8_t { Line, Capsule, PolyLine, Blit, Plain } type = Line;
+    // Cover: an opaque stroke that covers the whole picture, drawn as the picture filled with
+    // its colour (seg.premul).
+    enum Type : uint8_t { Line, Capsule, PolyLine, Blit, Plain, Cover } type = Line;
     int ya = 0, yb = 0;  // the picture rows the item can touch
     struct Segment {     // Line, Capsule: the end points, half the pen width, and the colour
         float x1, y1, x2, y2, r;
@@ -50,12 +52,24 @@ struct Batch {
     std::vector<Item> items;
     std::vector<QPointF> points;  // of the flattened curves
     std::vector<DrawOp> ops;      // of the plain items
+    // The batch starts with a Cover item: nothing of the batches before it shows.
+    bool covers = false;
     void clear() {
         items.clear();
         points.clear();
         ops.clear();
+        covers = false;
     }
 };
+
+// Where drawing the batches `batches[0 .. count)` starts: at the last one that covers the
+// picture, since whatever comes before it is painted over.
+template <class At>
+size_t firstShownBatch(size_t count, At&& batchAt) {
+    for (size_t i = count; i > 0; --i)
+        if (batchAt(i - 1).covers) return i - 1;
+    return 0;
+}
 
 // Items handed to the band threads at a time.
 constexpr size_t kBatchItems = 384;

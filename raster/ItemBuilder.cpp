@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raster/Clip.h"
 #include "raster/CurveFlattening.h"
 #include "raster/Geometry.h"
 #include "raster/PlainPainter.h"
@@ -34,6 +35,10 @@ void ItemBuilder::add(const DrawOp& op, PenState& st) {
         addEllipse(heldOp_, st);
     }
     if (takeSetting(op, st)) return;
+    if (covers(op, st)) {
+        addCover(st);
+        return;
+    }
     switch (op.kind) {
         case DrawOp::Kind::Line:
             addLine(op, st);
@@ -55,6 +60,38 @@ void ItemBuilder::add(const DrawOp& op, PenState& st) {
         default:  // settings, taken above
             break;
     }
+}
+
+// Whether a stroke is opaque and covers every pixel of the picture wholly: every corner of the
+// picture, a pixel further out, lies inside the stroke narrowed by a margin for QPainter's
+// approximated round caps. A winding stroke counts only by the round cap at one of its ends.
+bool ItemBuilder::covers(const DrawOp& op, const PenState& st) const {
+    if (qAlpha(st.stroke) != 255 || !strokable(st) || pic_.isEmpty()) return false;
+    if (op.kind != DrawOp::Kind::Line && op.kind != DrawOp::Kind::Cubic) return false;
+    const double r = st.width / 2.0 * (1 - 1e-3) - 1.0;
+    if (!(r > 0) || !std::isfinite(r)) return false;
+    const Box box = pictureBox(pic_, 1.0);
+    if (op.kind == DrawOp::Kind::Line) {
+        if (!finite(op.p[0]) || !finite(op.p[1])) return false;
+        return capsuleReach(op.p[0].x, op.p[0].y, op.p[1].x, op.p[1].y, r, box) == Reach::Covers;
+    }
+    for (const PointF& q : op.p)
+        if (!finite(q)) return false;
+    for (const PointF& end : {op.p[0], op.p[3]})
+        if (capsuleReach(end.x, end.y, end.x, end.y, r, box) == Reach::Covers) return true;
+    return false;
+}
+
+// The picture filled with the stroke's colour; the items before it are dropped from the batch
+// being filled, and the batches before it are not drawn (see firstShownBatch).
+void ItemBuilder::addCover(const PenState& st) {
+    out_->clear();
+    out_->covers = true;
+    std::fill(rowCost_.begin(), rowCost_.end(), 0.0);
+    Item& it = out_->items.emplace_back();
+    it.type = Item::Cover;
+    it.seg = Item::Segment{0, 0, 0, 0, 0, qPremultiply(st.stroke)};
+    added(0, pic_.height() - 1, 0, 0.3 * pic_.width() * pic_.height());
 }
 
 void ItemBuilder::flushHeld(const PenState& st) {

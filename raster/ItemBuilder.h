@@ -46,6 +46,8 @@ class ItemBuilder {
 
   private:
     void added(double ymin, double ymax, double pad, double cost);
+    bool covers(const DrawOp& op, const PenState& st) const;
+    void addCover(const PenState& st);
     void plainItem(const DrawOp& op, const PenState& st);
     int pen(uint32_t argb, float width, Qt::PenCapStyle cap);
     void addLine(const DrawOp& op, const PenState& st);

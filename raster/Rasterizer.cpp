@@ -75,7 +75,13 @@ struct Rasterizer::Impl {
         if (clearing) fillRows(base + bpl * top, bpl, pic.width(), bottom - top, clearColour);
         Band b(base, bpl, pic, top, bottom);
         b.setHook(&hook);
-        for (size_t i = 0; i < builder.batchCount(); ++i) b.draw(builder.batch(i), builder.pens());
+        for (size_t i = firstShown(); i < builder.batchCount(); ++i)
+            b.draw(builder.batch(i), builder.pens());
+    }
+
+    size_t firstShown() const {
+        return firstShownBatch(builder.batchCount(),
+                               [this](size_t i) -> const Batch& { return builder.batch(i); });
     }
 
     // Runs `mine` on this thread while the worker runs its job, then waits for the worker;
@@ -129,7 +135,9 @@ struct Rasterizer::Impl {
         std::vector<const Batch*> next;
         while (queue.take(next)) {
             const auto d0 = Clock::now();
-            for (const Batch* batch : next) b.draw(*batch, builder.pens());
+            const size_t first =
+                firstShownBatch(next.size(), [&](size_t i) -> const Batch& { return *next[i]; });
+            for (size_t i = first; i < next.size(); ++i) b.draw(*next[i], builder.pens());
             drawSecs += secondsSince(d0);
         }
         workerDraw = drawSecs;
@@ -179,7 +187,7 @@ struct Rasterizer::Impl {
             const auto d0 = Clock::now();
             Band b(base, bpl, pic, 0, split);
             b.setHook(&hook);
-            for (size_t i = 0; i < builder.batchCount(); ++i)
+            for (size_t i = firstShown(); i < builder.batchCount(); ++i)
                 b.draw(builder.batch(i), builder.pens());
             drawSecs = secondsSince(d0);
         });

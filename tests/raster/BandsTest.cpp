@@ -69,6 +69,13 @@ std::vector<Tree> trees() {
     huge.LFOn = true;
     huge.LeafSize = 80;
     out.push_back({"huge", huge});
+    TreeParams covered;  // opaque strokes that cover the picture, with whole subtrees before them
+    covered.NB = 9;
+    covered.TW = 4000;
+    covered.LFOn = true;
+    out.push_back({"covered", covered});
+    covered.TrColor = colourField(0xC054300E);
+    out.push_back({"covered, translucent", covered});
     return out;
 }
 

@@ -1,5 +1,6 @@
 // Winding strokes with pens far wider than the picture are cut to it as straight ones are:
-// trees that took tens of seconds (a minute for the second) finish at once.
+// trees that took tens of seconds (a minute for the second) finish at once. An opaque stroke
+// that covers the whole picture fills it, and nothing drawn before it is drawn at all.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -37,8 +38,12 @@ TEST(BoundedWorkTest, HugeWindingPensFinishAtOnce) {
     TreeParams presetD;
     applyPreset(presetD, 3);
     presetD.TW = 65535;
+    TreeParams deep;  // thousands of 191-pixel strokes under the last covering one
+    deep.TW = 11284;
+    deep.NB = 14;
     const Case cases[] = {
         {"TW 1000000, 7 levels", million, PassFrame::forPicture(796, 402)},
+        {"TW 11284, 14 levels", deep, PassFrame::forPicture(796, 402)},
         {"preset D, TW 65535", presetD, PassFrame::forPicture(571, 360)},
     };
     for (const Case& c : cases) {
@@ -54,6 +59,50 @@ TEST(BoundedWorkTest, HugeWindingPensFinishAtOnce) {
         EXPECT_EQ(colours.count(0xFFFFFFFFu), 0u) << c.name;
         for (QRgb colour : colours) EXPECT_EQ(qAlpha(colour), 255) << c.name;
         EXPECT_EQ(plain.size(), fast.size()) << c.name;
+    }
+}
+
+TEST(BoundedWorkTest, OnlyAnOpaqueStrokeOverTheWholePictureHidesWhatCameBefore) {
+    // Red strokes all over a 300 x 200 picture, then one wide stroke: what is left of the red.
+    const uint32_t red = 0xFFFF0000u;
+    struct Case {
+        const char* name;
+        uint32_t argb;
+        float width;
+        PointF a, b;
+        bool cubic;
+        bool redLeft;  // red still shows somewhere
+    } cases[] = {
+        {"opaque, covering", 0xFF0000FFu, 1000, {150, 100}, {160, 100}, false, false},
+        {"opaque curve, covering", 0xFF0000FFu, 800, {150, 100}, {2000, 900}, true, false},
+        {"translucent, covering", 0x800000FFu, 1000, {150, 100}, {160, 100}, false, true},
+        // The corners of the picture lie 180 from the centre: a pen of 350 leaves them out.
+        {"opaque, all but the corners", 0xFF0000FFu, 350, {150, 100}, {150, 100}, false, true},
+        // Covering between its ends only: drawn as any stroke, over the red.
+        {"opaque curve, covering between its ends", 0xFF0000FFu, 700, {-400, 100}, {700, 100},
+         true, false},
+    };
+    for (auto method : {Method::Plain, Method::Fast}) {
+        for (const Case& c : cases) {
+            PainterCanvas canvas;
+            canvas.setMethod(method);
+            canvas.reset(300, 200);
+            canvas.setStroke(red, 9);
+            for (int i = 0; i < 600; ++i)  // more than a batch of items
+                canvas.strokeLine(PointF{float(i % 300), 0}, PointF{float(299 - i % 300), 200});
+            canvas.setStroke(c.argb, c.width);
+            if (c.cubic) {
+                canvas.strokeCubic(c.a, PointF{c.a.x, c.a.y + 1}, PointF{c.b.x, c.b.y - 1}, c.b);
+            } else {
+                canvas.strokeLine(c.a, c.b);
+            }
+            const QImage& img = canvas.image();
+            bool redLeft = false;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) redLeft = redLeft || qRed(img.pixel(x, y)) > 64;
+            EXPECT_EQ(redLeft, c.redLeft) << c.name << (method == Method::Fast ? " fast" : " plain");
+            if (!c.redLeft) EXPECT_EQ(img.pixel(0, 0), c.argb) << c.name;
+        }
     }
 }
 
