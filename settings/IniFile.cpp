@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -44,6 +45,24 @@ QStringView withoutQuotes(QStringView s) {
         return s.mid(1, s.size() - 2);
     }
     return s;
+}
+
+// Asks for large pages where a large buffer not yet touched lies: a 200 MB file read into fresh
+// memory otherwise costs a page fault every 4 KB, which takes longer than the reading. Only
+// advice: where it is not taken, nothing changes.
+void adviseLargePages(void* start, size_t bytes) {
+    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+    if (bytes < 4 * kLarge) return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kLarge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// The bytes of a text that are CR or LF: at least the number of its lines less one.
+qsizetype lineBreakBytes(const QByteArray& bytes) {
+    qsizetype count = 0;
+    for (const char c : bytes) count += (c == '\n') | (c == '\r');
+    return count;
 }
 
 std::function<bool()>& beforeReplaceHook() {
@@ -87,7 +106,10 @@ void IniDocument::scan() {
     // Room for the decoded text of every line at once: pages that no key line reaches are never
     // touched, and nothing is moved as the text grows.
     text_.resize(encoding_.maxDecodedLength(n));
-    lines_.reserve(size_t(n / 256));
+    // Room for a line at every line break at once, so that the lines are never moved as they
+    // come: the pages that no line reaches are never touched.
+    lines_.reserve(size_t(lineBreakBytes(bytes_)) + 1);
+    adviseLargePages(lines_.data(), lines_.capacity() * sizeof(Line));
     qsizetype textUsed = 0;
     qsizetype pos = 0;
     while (pos < n) {
@@ -148,6 +170,7 @@ void IniDocument::scan() {
                     line.rawStart = pos;
                     line.rawEnd = end;
                     line.breakEnd = breakEnd;
+                    if (line.parsed.kind == Kind::Section) sections_.push_back(lines_.size());
                     lines_.push_back(line);
                 } else {
                     textUsed = line.textStart;
@@ -225,10 +248,8 @@ IniDocument::Parsed IniDocument::parse(QStringView text) {
 }
 
 qsizetype IniDocument::findSection(QStringView section) const {
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].parsed.kind == Kind::Section && nameIs(lines_[i], section)) {
-            return qsizetype(i);
-        }
+    for (size_t i : sections_) {
+        if (nameIs(lines_[i], section)) return qsizetype(i);
     }
     return -1;
 }
@@ -260,8 +281,13 @@ void IniDocument::insertLine(qsizetype at, const QString& text, bool atEnd) {
             endsWithBreak_ = true;
         }
     }
+    const bool section = line.parsed.kind == Kind::Section;
     lines_.insert(lines_.begin() + at, std::move(line));
     ++lineCount_;
+    // The sections from `at` on move one line down; a new section takes its place among them.
+    auto from = std::lower_bound(sections_.begin(), sections_.end(), size_t(at));
+    for (auto i = from; i != sections_.end(); ++i) ++*i;
+    if (section) sections_.insert(from, size_t(at));
 }
 
 void IniDocument::convertToUtf16() {
@@ -351,6 +377,7 @@ QByteArray IniDocument::render(const TextEncoding* convertTo) const {
 
     QByteArray out = convertTo ? QByteArray() : bom_;
     out.reserve(bytes_.size() + 256);
+    adviseLargePages(out.data() + out.size(), size_t(out.capacity() - out.size()));
     std::vector<const Line*> atEnd;
     qsizetype cursor = 0;
     for (const Line& line : lines_) {
@@ -418,6 +445,7 @@ FileBytes readSettingsFile(const QString& path) {
     if (::fstat(fd, &st) == 0) result.stamp = stampOf(st);
     if (result.stamp.inode != 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxSettingsFileBytes) {
         QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        adviseLargePages(bytes.data(), size_t(bytes.size()));
         qsizetype got = 0;
         bool ok = true;
         while (got < bytes.size()) {

@@ -90,6 +90,7 @@ class IniDocument {
     bool endsWithBreak_ = true;   // the file's last line ends in a break (or the file is empty)
     qsizetype lineCount_ = 0;
     std::vector<Line> lines_;     // the section and key lines, in file order
+    std::vector<size_t> sections_;  // where in lines_ the section lines are, in order
     QString text_;                // the decoded text of the original section and key lines
     std::vector<Edit> edits_;
 };
