@@ -101,7 +101,9 @@ TEST(BoundedWorkTest, OnlyAnOpaqueStrokeOverTheWholePictureHidesWhatCameBefore) 
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x) redLeft = redLeft || qRed(img.pixel(x, y)) > 64;
             EXPECT_EQ(redLeft, c.redLeft) << c.name << (method == Method::Fast ? " fast" : " plain");
-            if (!c.redLeft) EXPECT_EQ(img.pixel(0, 0), c.argb) << c.name;
+            if (!c.redLeft) {
+                EXPECT_EQ(img.pixel(0, 0), c.argb) << c.name;
+            }
         }
     }
 }
