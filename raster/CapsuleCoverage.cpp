@@ -65,12 +65,17 @@ bool CapsuleCoverage::row(int y, int& xs, int& xe, uint8_t* cov) const {
             const __m128 inBody = _mm_and_ps(
                 bodyMask, _mm_and_ps(_mm_cmpge_ps(along, zeroF), _mm_cmple_ps(along, vLen)));
             const __m128 across = _mm_and_ps(absMask, _mm_sub_ps(vAcrossY, _mm_mul_ps(vuy, rx)));
-            // Beyond the ends: the distance to the nearer end point.
-            const __m128 past = _mm_and_ps(bodyMask, _mm_cmpge_ps(along, zeroF));
-            const __m128 ex = _mm_sub_ps(rx, _mm_and_ps(past, vDx));
-            const __m128 ey = _mm_sub_ps(vRy, _mm_and_ps(past, vDy));
-            const __m128 capD = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
-            const __m128 d = _mm_or_ps(_mm_and_ps(inBody, across), _mm_andnot_ps(inBody, capD));
+            // Beyond the ends: the distance to the nearer end point (a square root that four
+            // pixels within the body go without).
+            __m128 d = across;
+            if (_mm_movemask_ps(inBody) != 0xF) {
+                const __m128 past = _mm_and_ps(bodyMask, _mm_cmpge_ps(along, zeroF));
+                const __m128 ex = _mm_sub_ps(rx, _mm_and_ps(past, vDx));
+                const __m128 ey = _mm_sub_ps(vRy, _mm_and_ps(past, vDy));
+                const __m128 capD =
+                    _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+                d = _mm_or_ps(_mm_and_ps(inBody, across), _mm_andnot_ps(inBody, capD));
+            }
             __m128 a = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(vR, d), scale), halfF);
             a = _mm_min_ps(_mm_max_ps(a, zeroF), scale);
             const __m128i a32 = _mm_cvttps_epi32(a);  // 0 .. 255 per pixel
