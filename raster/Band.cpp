@@ -5,6 +5,7 @@
 
 #include "raster/Blend.h"
 #include "raster/CapsuleCoverage.h"
+#include "raster/Geometry.h"
 #include "raster/PlainPainter.h"
 #include "raster/PolyCapsuleCoverage.h"
 #include "raster/Stamp.h"
@@ -49,12 +50,18 @@ void Band::capsule(const Item::Segment& s) {
     cover_.resize(static_cast<size_t>(pic_.width()));
     for (int y = y0; y <= y1; ++y) {
         int xs, xe;
-        if (c.row(y, xs, xe, cover_.data()))
+        if (c.row(y, xs, xe, cover_.data())) {
+            if (extents_) extents_->mark(y, xs, xe);
             blendSpan(row(y) + xs, cover_.data(), xe - xs + 1, s.premul);
+        }
     }
 }
 
-void Band::thinLine(const Item::Segment& s) {
+void Band::thinLine(const Item::Segment& s, int ya, int yb) {
+    // Its pixels lie within a pixel and a half of the segment's box.
+    if (extents_)
+        extents_->markBox(ifloor(std::min(s.x1, s.x2)) - 3, iceil(std::max(s.x1, s.x2)) + 3, ya, yb,
+                          top_, bottom_);
     thinLineCoverage(pic_, top_, bottom_, s.x1, s.y1, s.x2, s.y2,
                      [&](int x, int y, uint32_t a) { blendPixel(row(y)[x], s.premul, a); });
 }
@@ -66,6 +73,7 @@ void Band::polyCapsule(const QPointF* pts, int count, double r, uint32_t premul)
     for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
         int xs, xe;
         c.row(y, xs, xe, cover_.data());
+        if (extents_ && xs <= xe) extents_->mark(y, xs, xe);
         blendSpan(row(y) + xs, cover_.data(), xe - xs + 1, premul);
     }
 }
@@ -76,6 +84,9 @@ void Band::draw(const Batch& batch, const std::vector<QPen>& pens) {
     for (const Item& it : batch.items) {
         if (it.yb < top_ || it.ya >= bottom_) continue;
         if (hooked) (*hook_)(top_);
+        // QPainter's items: every column of their rows.
+        if (extents_ && (it.type == Item::Line || it.type == Item::Plain))
+            extents_->markBox(0, pic_.width() - 1, it.ya, it.yb, top_, bottom_);
         switch (it.type) {
             case Item::Line: {
                 const Item::Segment& s = it.seg;
@@ -89,7 +100,7 @@ void Band::draw(const Batch& batch, const std::vector<QPen>& pens) {
             }
             case Item::Capsule:
                 if (it.seg.r <= 0.5f) {
-                    thinLine(it.seg);
+                    thinLine(it.seg, it.ya, it.yb);
                 } else {
                     capsule(it.seg);
                 }
@@ -98,10 +109,17 @@ void Band::draw(const Batch& batch, const std::vector<QPen>& pens) {
                 polyCapsule(batch.points.data() + it.poly.first, static_cast<int>(it.poly.count),
                             it.poly.r, it.poly.premul);
                 break;
-            case Item::Blit:
+            case Item::Blit: {
+                const QImage& sprite = it.blit.image->image;
+                if (extents_)
+                    extents_->markBox(it.blit.ix, it.blit.ix + sprite.width() - 1, it.blit.iy,
+                                      it.blit.iy + sprite.height() - 1, top_, bottom_);
                 blit(view_, top_, *it.blit.image, it.blit.ix, it.blit.iy);
                 break;
+            }
             case Item::Cover:
+                if (extents_)
+                    extents_->markBox(0, pic_.width() - 1, top_, bottom_ - 1, top_, bottom_);
                 fillRows(bits_, bpl_, pic_.width(), bottom_ - top_, it.seg.premul);
                 break;
             case Item::Plain: {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "raster/Item.h"
+#include "raster/RowExtents.h"
 
 namespace ramelo::raster {
 
@@ -22,6 +23,8 @@ class Band {
     // Called with the band's first row before each item is drawn (may be empty; must outlive
     // the band).
     void setHook(const std::function<void(int)>* hook) { hook_ = hook; }
+    // Where the band notes the columns it draws into (may be null; must outlive the band).
+    void setExtents(RowExtents* extents) { extents_ = extents; }
     ~Band();
     Band(const Band&) = delete;
     Band& operator=(const Band&) = delete;
@@ -31,7 +34,7 @@ class Band {
   private:
     QPainter& paint();
     void capsule(const Item::Segment& s);
-    void thinLine(const Item::Segment& s);
+    void thinLine(const Item::Segment& s, int ya, int yb);
     void polyCapsule(const QPointF* pts, int count, double r, uint32_t premul);
     uint32_t* row(int y) { return reinterpret_cast<uint32_t*>(bits_ + (y - top_) * bpl_); }
 
@@ -44,6 +47,7 @@ class Band {
     QPainter painter_;
     int pen_ = -1;
     const std::function<void(int)>* hook_ = nullptr;
+    RowExtents* extents_ = nullptr;
     std::vector<uint8_t> cover_;  // one row's coverage
     std::vector<float> nearest_;  // scratch of the curve strokes
 };

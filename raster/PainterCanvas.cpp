@@ -33,8 +33,11 @@ void PainterCanvas::reset(int width, int height) {
     // allocation (and the page faults) of a new one; a shared one stays untouched.
     if (previous.width() == width && previous.height() == height && previous.isDetached()) {
         image_.swap(previous);
+        // Nothing but this canvas has drawn into it since the last pass.
+        raster_.samePicture(true);
     } else {
         image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        raster_.samePicture(false);
     }
     // The clearing is done with the drawing (band by band), at the latest by finish(); a large
     // picture of the fast method is cleared at once on the band worker.

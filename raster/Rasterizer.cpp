@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "raster/Band.h"
@@ -11,6 +12,7 @@
 #include "raster/CoreBudget.h"
 #include "raster/ItemBuilder.h"
 #include "raster/PlainPainter.h"
+#include "raster/RowExtents.h"
 #include "raster/SplitPlanner.h"
 
 namespace ramelo::raster {
@@ -48,6 +50,40 @@ struct Rasterizer::Impl {
     // The split of the last streamed pass as a share of the picture's height.
     double splitShare = 0.4;
 
+    // What the bands drew into the picture, row by row; and the picture it holds for: the
+    // last one cleared, which is (while `valid`) the background wherever nothing was drawn.
+    RowExtents extents;
+    struct Kept {
+        const uchar* bits = nullptr;
+        qsizetype bpl = 0;
+        QSize size;
+        uint32_t colour = 0;
+        bool valid = false;
+    } kept;
+    bool nextKept = false;  // the caller's word that the next pass's picture is the last one
+
+    // Before a pass draws into `image`: with `clear`, whether it may clear only what the last
+    // pass drew (the same picture, untouched since, the same colour); otherwise every row.
+    void planClear(const QImage& image, const uint32_t* clear) {
+        const bool promised = std::exchange(nextKept, false);
+        const bool same = kept.valid && kept.bits == image.constBits() &&
+                          kept.bpl == image.bytesPerLine() && kept.size == image.size() &&
+                          extents.height() == image.height() && extents.width() == image.width();
+        if (clear) {
+            if (!(promised && same && kept.colour == *clear))
+                extents.reset(image.width(), image.height());
+            kept = Kept{image.constBits(), image.bytesPerLine(), image.size(), *clear, true};
+        } else if (!same) {
+            // Drawing onto a picture this rasteriser did not clear: its content is unknown.
+            extents.reset(image.width(), image.height());
+            kept.valid = false;
+        }
+    }
+
+    void clearRows(int top, int bottom) {
+        extents.clear(base, bpl, top, bottom, clearColour);
+    }
+
     ~Impl() {
         if (streaming) {
             try {
@@ -62,6 +98,7 @@ struct Rasterizer::Impl {
     ItemBuilder::Parts parts() const { return {options.lines, options.sprites, options.ownCurves}; }
 
     void startPass(QImage& image, const uint32_t* clear) {
+        planClear(image, clear);
         builder.startPass(image.size(), parts());
         pic = image.size();
         base = image.bits();
@@ -72,9 +109,10 @@ struct Rasterizer::Impl {
 
     // Clears (when asked) and draws the rows top .. bottom - 1 from every batch of the pass.
     void band(int top, int bottom) {
-        if (clearing) fillRows(base + bpl * top, bpl, pic.width(), bottom - top, clearColour);
+        if (clearing) clearRows(top, bottom);
         Band b(base, bpl, pic, top, bottom);
         b.setHook(&hook);
+        b.setExtents(&extents);
         for (size_t i = firstShown(); i < builder.batchCount(); ++i)
             b.draw(builder.batch(i), builder.pens());
     }
@@ -99,7 +137,10 @@ struct Rasterizer::Impl {
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
-        if (failure) std::rethrow_exception(failure);
+        if (failure) {
+            kept.valid = false;  // a pass cut short: its picture counts as unknown
+            std::rethrow_exception(failure);
+        }
     }
 
     void renderBatch(QImage& image, const DrawOp* ops, size_t count, PenState& st,
@@ -127,11 +168,12 @@ struct Rasterizer::Impl {
 
     void streamJob(int top) {
         const auto t0 = Clock::now();
-        if (clearing) fillRows(base + bpl * top, bpl, pic.width(), pic.height() - top, clearColour);
+        if (clearing) clearRows(top, pic.height());
         workerClear = secondsSince(t0);
         double drawSecs = 0;
         Band b(base, bpl, pic, top, pic.height());
         b.setHook(&hook);
+        b.setExtents(&extents);
         std::vector<const Batch*> next;
         while (queue.take(next)) {
             const auto d0 = Clock::now();
@@ -182,11 +224,12 @@ struct Rasterizer::Impl {
             queue.close();
             ready = secondsSince(passStart);
             const auto t0 = Clock::now();
-            if (clearing) fillRows(base, bpl, pic.width(), split, clearColour);
+            if (clearing) clearRows(0, split);
             clearSecs = secondsSince(t0);
             const auto d0 = Clock::now();
             Band b(base, bpl, pic, 0, split);
             b.setHook(&hook);
+            b.setExtents(&extents);
             for (size_t i = firstShown(); i < builder.batchCount(); ++i)
                 b.draw(builder.batch(i), builder.pens());
             drawSecs = secondsSince(d0);
@@ -219,11 +262,17 @@ void Rasterizer::render(QImage& image, const DrawOp* ops, size_t count, PenState
     if (impl_->streaming) impl_->endStream(state);
     settle();
     if (method == Method::Plain || image.isNull()) {
+        impl_->kept.valid = false;  // drawn without the bands: nothing is known of it
+        impl_->nextKept = false;
         if (clear && !image.isNull()) image.fill(*clear);
         renderPlain(image, ops, count, state);
     } else {
         impl_->renderBatch(image, ops, count, state, clear, secondThread());
     }
+}
+
+void Rasterizer::samePicture(bool same) {
+    impl_->nextKept = same;
 }
 
 void Rasterizer::clearAside(QImage& image, uint32_t colour) {
@@ -232,11 +281,12 @@ void Rasterizer::clearAside(QImage& image, uint32_t colour) {
         impl_->endStream(scratch);
     }
     settle();
+    impl_->planClear(image, &colour);
     uchar* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
-    const int width = image.width();
     const int height = image.height();
-    impl_->worker.start([=] { fillRows(bits, bpl, width, height, colour); });
+    RowExtents* extents = &impl_->extents;
+    impl_->worker.start([=] { extents->clear(bits, bpl, 0, height, colour); });
 }
 
 void Rasterizer::settle() {

@@ -60,6 +60,12 @@ class Rasterizer {
     void render(QImage& image, const DrawOp* ops, size_t count, PenState& state, Method method,
                 const uint32_t* clear = nullptr);
 
+    // The caller's word whether the picture of the next pass (render(), beginStream() or
+    // clearAside() with a colour) is the picture of the last pass, its memory untouched since:
+    // then only what that pass drew is cleared, the rest still being the colour. Without it
+    // every pixel is cleared.
+    void samePicture(bool same);
+
     // Clears `image` to a premultiplied colour on the band worker while the caller goes on;
     // the next render(), beginStream() or settle() waits for it.
     void clearAside(QImage& image, uint32_t colour);

@@ -206,3 +206,60 @@ TEST(PictureTest, LargePictureIsWhiteWhenNothingIsDrawn) {
 
 }  // namespace
 }  // namespace ramelo::test
+
+namespace ramelo::test {
+namespace {
+
+TEST(PictureTest, APassOntoTheLastPictureLeavesNothingOfIt) {
+    // A pass onto the picture of the last pass clears only what that pass drew. Whatever the
+    // last tree held (leaves, thin lines, QPainter's curves, a pen wider than the picture) and
+    // whatever the background became, the picture is the one a fresh canvas draws.
+    TreeParams wide;
+    wide.NB = 10;
+    wide.LFOn = true;
+    wide.BLVar = wide.BWVar = true;
+    TreeParams winding;
+    applyPreset(winding, 3);
+    TreeParams huge;
+    huge.NB = 3;
+    huge.TW = 3000;
+    huge.LFOn = true;
+    huge.LeafSize = 80;
+    TreeParams bare = wide;  // the outermost pixels of a row are thin lines
+    bare.LFOn = false;
+    TreeParams small;
+    small.NB = 2;
+    const TreeParams trees[] = {wide, bare, winding, huge, small};
+    raster::Rasterizer::Options serial;
+    serial.bands = false;
+    raster::Rasterizer::Options threads;
+    threads.adaptive = false;
+    const PassFrame frame = PassFrame::forPicture(900, 600);
+    for (const raster::Rasterizer::Options& options :
+         {raster::Rasterizer::Options{}, serial, threads}) {
+        PainterCanvas kept;
+        kept.setFastOptions(options);
+        for (size_t last = 0; last < std::size(trees); ++last) {
+            for (size_t next = 0; next < std::size(trees); ++next) {
+                for (uint32_t background : {0xFFFFFFFFu, 0x80FFFFFFu, 0xFFFFFFFFu}) {
+                    SeededRandom a(last + 1);
+                    drawTree(trees[last], frame, kept, a);
+                    kept.setBackground(background);  // the second and third a new background
+                    SeededRandom b(next + 10);
+                    drawTree(trees[next], frame, kept, b);
+                    PainterCanvas fresh;
+                    fresh.setFastOptions(options);
+                    fresh.setBackground(background);
+                    SeededRandom c(next + 10);
+                    drawTree(trees[next], frame, fresh, c);
+                    ASSERT_TRUE(kept.image() == fresh.image())
+                        << "after tree " << last << ", tree " << next << " background "
+                        << std::hex << background;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ramelo::test
