@@ -62,8 +62,20 @@ void Band::thinLine(const Item::Segment& s, int ya, int yb) {
     if (extents_)
         extents_->markBox(ifloor(std::min(s.x1, s.x2)) - 3, iceil(std::max(s.x1, s.x2)) + 3, ya, yb,
                           top_, bottom_);
-    thinLineCoverage(pic_, top_, bottom_, s.x1, s.y1, s.x2, s.y2,
-                     [&](int x, int y, uint32_t a) { blendPixel(row(y)[x], s.premul, a); });
+    // The pixels two at a time (a line touches each of its pixels once, so in any pairs).
+    uint32_t* held = nullptr;
+    uint32_t heldCover = 0;
+    thinLineCoverage(pic_, top_, bottom_, s.x1, s.y1, s.x2, s.y2, [&](int x, int y, uint32_t a) {
+        uint32_t* p = row(y) + x;
+        if (held) {
+            blendTwo(held, p, s.premul, heldCover, a);
+            held = nullptr;
+        } else {
+            held = p;
+            heldCover = a;
+        }
+    });
+    if (held) blendPixel(*held, s.premul, heldCover);
 }
 
 void Band::polyCapsule(const QPointF* pts, int count, double r, uint32_t premul) {

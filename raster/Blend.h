@@ -76,6 +76,30 @@ inline void blendFour(uint32_t* dst, __m128i colour16, __m128i a) {
 }
 #endif
 
+// `premul` at coverage a0 over *p0 and at a1 over *p1, two different pixels anywhere, as
+// blendPixel does each.
+inline void blendTwo(uint32_t* p0, uint32_t* p1, uint32_t premul, uint32_t a0, uint32_t a1) {
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premul)), zero);
+    const __m128i a = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(a0)),
+                                         _mm_set1_epi16(static_cast<short>(a1)));
+    const __m128i src = mulDiv255(colour16, a);  // the source at each coverage
+    const __m128i inv = _mm_sub_epi16(
+        _mm_set1_epi16(255), _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF));
+    const __m128i dst = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(*p0)),
+                           _mm_cvtsi32_si128(static_cast<int>(*p1))),
+        zero);
+    const __m128i out = _mm_packus_epi16(_mm_add_epi16(src, mulDiv255(dst, inv)), zero);
+    *p0 = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
+    *p1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+#else
+    blendPixel(*p0, premul, a0);
+    blendPixel(*p1, premul, a1);
+#endif
+}
+
 // `premul` over n pixels at the coverages cov[0..n) (0..255 each).
 inline void blendSpan(uint32_t* dst, const uint8_t* cov, int n, uint32_t premul) {
     const bool opaque = (premul >> 24) == 255;
