@@ -101,7 +101,8 @@ inline void blendTwo(uint32_t* p0, uint32_t* p1, uint32_t premul, uint32_t a0, u
 }
 
 // `premul` over n pixels at the coverages cov[0..n) (0..255 each).
-inline void blendSpan(uint32_t* dst, const uint8_t* cov, int n, uint32_t premul) {
+[[gnu::always_inline]] inline void blendSpan(uint32_t* dst, const uint8_t* cov, int n,
+                                             uint32_t premul) {
     const bool opaque = (premul >> 24) == 255;
     int i = 0;
 #ifdef __SSE2__

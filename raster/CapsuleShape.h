@@ -45,7 +45,7 @@ struct CapsuleShape {
     int lastRow() const { return iceil(std::max(ay, by) + R); }
 
     // Columns xs .. xe of row y (within 0 .. W-1); false when the row has none.
-    bool span(int y, int W, int& xs, int& xe) const {
+    [[gnu::always_inline]] bool span(int y, int W, int& xs, int& xe) const {
         const double yc = y + 0.5;
         double lo = std::numeric_limits<double>::infinity();
         double hi = -lo;
