@@ -17,7 +17,7 @@ const QString kFileName = QStringLiteral("RAMELO1.ini");
 const QString kWindow = QStringLiteral("Window");
 const QString kRamelo = QStringLiteral("Ramelo");
 const QString kOption = QStringLiteral("Option");
-const QString kMemo = QStringLiteral("Memo");
+const QString kMemo = QString::fromLatin1(kSlotNameKey);
 
 QString slotSection(int n) {
     return QStringLiteral("Memory%1").arg(n);

@@ -97,6 +97,7 @@ KeyKind ParamKey::kind() const {
 }
 
 const char kSlotSeedKey[] = "Seed";
+const char kSlotNameKey[] = "Memo";
 
 std::span<const ParamKey* const> keysOf(ParamSection section) {
     switch (section) {

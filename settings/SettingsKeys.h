@@ -82,6 +82,8 @@ void applyBranchCeiling(TreeParams& params);
 // The key after a favourite slot's name that keeps the seed of its tree (unknown to older
 // versions of the program, which ignore it).
 extern const char kSlotSeedKey[];
+// The key of a slot's name.
+extern const char kSlotNameKey[];
 
 // The keys of section "Window".
 struct PlacementKey {
