@@ -39,9 +39,8 @@ int growFrameCount(const RenderJob& job) {
     return Growth::frameCount(job.params.NB, job.grow.tween);
 }
 
-GrowOutcome renderGrowth(const RenderJob& job, uint64_t seed, const QString& path,
-                         const std::function<void()>& frameDone,
-                         const std::function<bool()>& stopRequested) {
+void renderGrowth(const RenderJob& job, uint64_t seed, const QString& path,
+                  const std::function<void()>& frameDone) {
     RecordingCanvas recording;
     SeededRandom random(seed);
     drawTree(job.params, PassFrame::forPicture(job.width, job.height), recording, random);
@@ -60,16 +59,12 @@ GrowOutcome renderGrowth(const RenderJob& job, uint64_t seed, const QString& pat
     }
     const std::unique_ptr<AnimationWriter> writer = openAnimation(path, *format, last, options);
     for (int i = 0; i < frames; ++i) {
-        if (stopRequested()) {
-            return GrowOutcome::Stopped;
-        }
         const bool isLast = i + 1 == frames;
         writer->addFrame(isLast ? last : frameImage(job, growth.frameOps(i), path),
                          isLast ? job.grow.holdMs : job.grow.frameMs);
         frameDone();
     }
     writer->finish();
-    return GrowOutcome::Done;
 }
 
 }  // namespace ramelo::render

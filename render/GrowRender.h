@@ -28,16 +28,13 @@ constexpr int kMaxTween = 100;
 // tweens before it.
 int growFrameCount(const RenderJob& job);
 
-enum class GrowOutcome { Done, Stopped };
-
 // Draws the tree of `seed` and writes it growing to `path`: an animated GIF or WebP, or numbered
 // PNG frames (path "grow.png" gives grow-0001.png, ...). The frames are drawn one at a time and
-// handed to the encoder at once. `frameDone` is called after each frame; `stopRequested` is
-// asked before each: when it says yes, the animation is abandoned (no GIF or WebP file is left,
-// an old one stays untouched; PNG frames written so far stay) and Stopped comes back. Throws
-// PictureSaveError when a frame cannot be drawn or the file cannot be written.
-GrowOutcome renderGrowth(const RenderJob& job, uint64_t seed, const QString& path,
-                         const std::function<void()>& frameDone,
-                         const std::function<bool()>& stopRequested);
+// handed to the encoder at once. `frameDone` is called after each frame. Throws
+// PictureSaveError when a frame cannot be drawn or the file cannot be written. (A stop signal
+// ends the whole command from its watcher, StopSignal.h, which removes the temporary file
+// of the save in progress.)
+void renderGrowth(const RenderJob& job, uint64_t seed, const QString& path,
+                  const std::function<void()>& frameDone);
 
 }  // namespace ramelo::render

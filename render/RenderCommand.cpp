@@ -480,8 +480,7 @@ int runRenderCommand(const QStringList& arguments) {
                     stepDone();
                 }
             } else {
-                // A stop signal ends the command from the watcher; nothing to ask between frames.
-                renderGrowth(job, seed, path, stepDone, [] { return false; });
+                renderGrowth(job, seed, path, stepDone);
             }
         } catch (const PictureSaveError& e) {
             error = failureMessage(e.failure());
