@@ -6,6 +6,7 @@
 
 #include "export/GifSupport.h"
 #include "export/GifWriter.h"
+#include "export/ImageConversion.h"
 
 namespace ramelo {
 
@@ -90,7 +91,7 @@ bool GifAnimation::addFrame(const QImage& frame, int durationMs) {
         failed_ = true;
         return false;
     }
-    const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
+    const QImage rgb = convertedOnThisThread(frame, QImage::Format_RGB32);
     if (rgb.isNull()) {
         failed_ = true;
         return false;

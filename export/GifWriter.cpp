@@ -4,8 +4,10 @@
 #include <QIODevice>
 #include <array>
 #include <memory>
+#include <new>
 
 #include "export/GifSupport.h"
+#include "export/ImageConversion.h"
 
 namespace ramelo {
 
@@ -81,7 +83,8 @@ bool medianCutPalette(const QImage& rgb, IndexedPicture& out) {
 }  // namespace
 
 IndexedPicture reduceColours(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const QImage rgb = convertedOnThisThread(image, QImage::Format_RGB888);
+    if (rgb.isNull() && !image.isNull()) throw std::bad_alloc();
     IndexedPicture out;
     out.width = rgb.width();
     out.height = rgb.height();

@@ -20,6 +20,7 @@ struct IndexedPicture {
 // Reduces the picture (its alpha ignored) to at most 256 colours. A picture of 256 colours or
 // fewer keeps every colour exactly. Any other gets giflib's median-cut palette, each entry then
 // moved to the mean of the pixels that map to it; no dithering, so flat areas stay flat.
+// Throws std::bad_alloc when the picture's copy cannot be allocated.
 IndexedPicture reduceColours(const QImage& image);
 
 // Writes the picture as a GIF image to the device. False when giflib or the device fails, or the

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "export/GifWriter.h"
+#include "export/ImageConversion.h"
 
 namespace ramelo {
 
@@ -76,7 +77,7 @@ bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device)
     // writes an empty picture and reports success; convert here, where a failure shows.
     const QImage::Format wanted =
         image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    const QImage converted = image.format() == wanted ? image : image.convertToFormat(wanted);
+    const QImage converted = convertedOnThisThread(image, wanted);
     if (converted.isNull()) {
         throw std::bad_alloc();
     }

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <algorithm>
 
+#include "export/ImageConversion.h"
+
 namespace ramelo {
 
 struct WebpAnimation::Private {
@@ -56,7 +58,7 @@ bool WebpAnimation::addFrame(const QImage& frame, int durationMs) {
     }
     // Unpremultiplied 0xAARRGGBB, which is B, G, R, A in memory on a little-endian machine.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-    const QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
+    const QImage argb = convertedOnThisThread(frame, QImage::Format_ARGB32);
     WebPPicture picture;
     if (argb.isNull() || !WebPPictureInit(&picture)) {
         d_->failed = true;
