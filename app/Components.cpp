@@ -238,22 +238,38 @@ QRectF ImageView::targetRect() const {
     return {(width() - w) / 2.0, (height() - h) / 2.0, w, h};
 }
 
+bool ImageView::oneToOne(const QRectF& target) const {
+    const QRectF source = sourceRect();
+    const double ratio = devicePixelRatio();
+    return target.width() * ratio == source.width() && target.height() * ratio == source.height() &&
+           target.x() * ratio == std::round(target.x() * ratio) &&
+           target.y() * ratio == std::round(target.y() * ratio);
+}
+
+QRect ImageView::coveredRect() const {
+    const QRectF target = targetRect();
+    if (!opaqueImage_ || target.isEmpty() || !oneToOne(target) ||
+        target != QRectF(target.toRect())) {
+        return {};
+    }
+    return target.toRect();
+}
+
 void ImageView::paintEvent(QPaintEvent*) {
     const QRectF target = targetRect();
     if (target.isEmpty()) {
         return;
     }
     QPainter painter(this);
-    const QRectF source = sourceRect();
     // Smoothing only where the picture is scaled: a picture whose pixels fall one to one on
-    // the device's pixels is copied as it is, which costs a fraction of a smooth transform.
-    const double ratio = devicePixelRatio();
-    const bool oneToOne = target.width() * ratio == source.width() &&
-                          target.height() * ratio == source.height() &&
-                          target.x() * ratio == std::round(target.x() * ratio) &&
-                          target.y() * ratio == std::round(target.y() * ratio);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
-    painter.drawImage(target, *source_, source);
+    // the device's pixels is copied as it is, which costs a fraction of a smooth transform;
+    // an opaque one replaces what lies under it rather than being blended over it.
+    const bool exact = oneToOne(target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+    if (exact && opaqueImage_) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    }
+    painter.drawImage(target, *source_, sourceRect());
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {

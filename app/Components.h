@@ -114,6 +114,12 @@ class ImageView : public QWidget {
     // Where the image is drawn for the current widget size (empty when there is nothing).
     QRectF targetRect() const;
 
+    // Whether every pixel of the image is opaque (no pixel shows what lies under it).
+    void setOpaqueImage(bool opaque) { opaqueImage_ = opaque; }
+    // The part of the widget that the image covers wholly, pixel for pixel: its target when
+    // the image is opaque and shown at its own size on whole device pixels; empty otherwise.
+    QRect coveredRect() const;
+
   signals:
     void clicked();
 
@@ -126,12 +132,15 @@ class ImageView : public QWidget {
     // The logical size of the image and the part of it that holds it.
     QSizeF logicalSize() const;
     QRectF sourceRect() const;
+    // The image's pixels fall one to one on the device's pixels at `target`.
+    bool oneToOne(const QRectF& target) const;
 
     QImage own_;
     const QImage* source_ = nullptr;
     QSize logical_;
     double scale_ = 1.0;
     bool pressed_ = false;
+    bool opaqueImage_ = false;
 };
 
 }  // namespace ramelo

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegion>
 #include <QResizeEvent>
@@ -177,10 +178,14 @@ void TForm1::buildComponents() {
     setFont(f);
     setWindowIcon(emblemIcon());
 
+    // The window paints its own background (see paintEvent), so that the picture is not first
+    // covered by it on every repaint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     Image1 = new ImageView(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 497, 143);
     Image1->setImageSource(&canvas_->image());
+    Image1->setOpaqueImage(true);  // the canvas's background is opaque white
 
     Panel2 = panel(this, "Panel2", 16, 248, 737, 161);
 
@@ -499,6 +504,22 @@ void TForm1::resizeEvent(QResizeEvent*) {
 }
 
 void TForm1::paintEvent(QPaintEvent* event) {
+    paintPass(event);
+    // The background wherever this paint reaches, except where Image1 covers it wholly with
+    // the picture.
+    QRegion background = event->region();
+    const QRect covered = Image1->coveredRect();
+    if (!covered.isEmpty()) {
+        background -= covered.translated(Image1->pos());
+    }
+    if (!background.isEmpty()) {
+        QPainter painter(this);
+        painter.setClipRegion(background);
+        painter.fillRect(rect(), palette().brush(backgroundRole()));
+    }
+}
+
+void TForm1::paintPass(QPaintEvent* event) {
     // The window paints before its children: the pass runs here, then Image1 shows its result.
     // A pass always reaches the screen whole, so only a paint that repaints the whole picture
     // area runs one; a paint of buttons, thumbs or the panel leaves the picture as it is.

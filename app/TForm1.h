@@ -194,6 +194,8 @@ class TForm1 : public QWidget, public MainWindowLink {
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The pass that a paint of the whole picture area runs.
+    void paintPass(QPaintEvent* event);
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
