@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "tree/DisplayList.h"
 #include "tree/RandomSource.h"
@@ -21,6 +22,7 @@
 #include "tests/render/RenderRun.h"
 #include "tests/support/SmallDisk.h"
 #include "export/SvgWriter.h"
+#include "settings/SettingsKeys.h"
 #include "tree/TreeDrawer.h"
 
 namespace ramelo {
@@ -420,6 +422,37 @@ TEST_F(RenderCommandTest, StopSignalEndsALongRenderAtOnceAndWritesNothing) {
         EXPECT_EQ(files(), QStringList{"big.png"});
         EXPECT_EQ(bytes("big.png"), "the old picture");
     }
+}
+
+TEST_F(RenderCommandTest, EveryKeyAtHostileValuesFinishes) {
+    // Each tree settings key alone at the extremes of its field, at the default size: every run
+    // ends with a picture. The limit only catches a hang (a run once took minutes); the times
+    // are printed, the machine may be busy.
+    const char* values[] = {"0", "-1", "-2147483648", "2147483647", "1000000"};
+    QString slowest;
+    qint64 slowestMs = 0;
+    int runs = 0;
+    for (ParamSection group : {ParamSection::Ramelo, ParamSection::Option, ParamSection::Application}) {
+        for (const ParamKey* key : keysOf(group)) {
+            for (const char* value : values) {
+                const QString set = QString::fromLatin1(key->name) + u'=' + QLatin1String(value);
+                QElapsedTimer timer;
+                timer.start();
+                const Outcome r = run({"--seed", "7", "--set", set, "-o", "t.bmp"});
+                const qint64 ms = timer.elapsed();
+                EXPECT_EQ(r.exitCode, 0) << set.toStdString() << ": " << r.err.toStdString();
+                EXPECT_LT(ms, 60000) << set.toStdString();
+                if (ms > slowestMs) {
+                    slowestMs = ms;
+                    slowest = set;
+                }
+                ++runs;
+            }
+        }
+    }
+    EXPECT_GE(runs, 32 * 5);
+    std::printf("%d runs, the slowest %s in %lld ms\n", runs, qPrintable(slowest),
+                static_cast<long long>(slowestMs));
 }
 
 TEST_F(RenderCommandTest, HelpAndVersion) {
