@@ -117,6 +117,21 @@ void BM_Variant(benchmark::State& state, const Case* c, raster::Rasterizer::Opti
     }
 }
 
+// Hand-edited trees whose strokes are far wider than the picture, at the renderer's default size
+// (or preset D's smallest window), with and without filling the picture for an opaque stroke
+// that covers it.
+void BM_WidePens(benchmark::State& state, TreeParams params, int W, int H, bool covers) {
+    raster::Rasterizer::Options options;
+    options.covers = covers;
+    PainterCanvas canvas;
+    canvas.setFastOptions(options);
+    for (auto _ : state) {
+        SeededRandom random(7);
+        drawTree(params, PassFrame::forPicture(W, H), canvas, random);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+
 void BM_Geometry(benchmark::State& state, const Case* c) {
     NullCanvas canvas;
     for (auto _ : state) {
@@ -180,6 +195,33 @@ void registerAll() {
             benchmark::RegisterBenchmark(n.c_str(), BM_Variant, c, opts)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+        }
+    }
+    TreeParams trunk14;
+    trunk14.TW = 11284;
+    trunk14.NB = 14;
+    TreeParams windingMillion = trunk14;
+    windingMillion.TW = 1000000;
+    windingMillion.WB = true;
+    TreeParams winding8000 = windingMillion;  // no stroke covers the picture from level 8 on
+    winding8000.TW = 8000;
+    TreeParams presetD;
+    applyPreset(presetD, 3);
+    presetD.TW = 65535;
+    const struct {
+        const char* name;
+        TreeParams params;
+        int w, h;
+    } wide[] = {{"TW11284NB14", trunk14, 796, 402},
+                {"windingTW1000000NB14", windingMillion, 796, 402},
+                {"windingTW8000NB14", winding8000, 796, 402},
+                {"presetDTW65535", presetD, 571, 360}};
+    for (const auto& c : wide) {
+        for (bool covers : {true, false}) {
+            const std::string n = std::string("BM_WidePens/") + c.name + (covers ? "" : "/noCovers");
+            benchmark::RegisterBenchmark(n.c_str(), BM_WidePens, c.params, c.w, c.h, covers)
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime();
         }
     }
     benchmark::RegisterBenchmark("BM_Geometry/worst2way", BM_Geometry, &findCase("worst2way"))

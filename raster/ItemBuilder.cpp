@@ -35,7 +35,7 @@ void ItemBuilder::add(const DrawOp& op, PenState& st) {
         addEllipse(heldOp_, st);
     }
     if (takeSetting(op, st)) return;
-    if (covers(op, st)) {
+    if (parts_.covers && covers(op, st)) {
         addCover(st);
         return;
     }

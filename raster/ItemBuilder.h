@@ -24,6 +24,7 @@ class ItemBuilder {
         bool lines = true;       // strokes by the own span rasteriser
         bool sprites = true;     // leaves and discs as pre-rendered images
         bool ownCurves = false;  // winding strokes by the own rasteriser too
+        bool covers = true;      // an opaque stroke over the whole picture fills it
     };
 
     // A new pass onto a picture of `size`: no batch, no row cost yet.

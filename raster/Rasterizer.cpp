@@ -95,7 +95,7 @@ struct Rasterizer::Impl {
         }
     }
 
-    ItemBuilder::Parts parts() const { return {options.lines, options.sprites, options.ownCurves}; }
+    ItemBuilder::Parts parts() const { return {options.lines, options.sprites, options.ownCurves, options.covers}; }
 
     void startPass(QImage& image, const uint32_t* clear) {
         planClear(image, clear);

@@ -38,6 +38,8 @@ class Rasterizer {
         // With two bands: a pass's operations are handed to the second thread as they come,
         // so that it draws its band while the pass still works out the tree.
         bool stream = true;
+        // An opaque stroke over the whole picture fills it, and what came before it is not drawn.
+        bool covers = true;
     };
 
     Rasterizer();
