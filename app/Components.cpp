@@ -231,9 +231,10 @@ QRectF ImageView::targetRect() const {
     const double w = iw * factor;
     const double h = ih * factor;
     if (factor == 1.0) {
-        // Shown at its own size: at whole pixels, so that every pixel of the picture is one
-        // pixel on the screen (half a pixel off would blur the whole picture).
-        return {std::floor((width() - w) / 2.0), std::floor((height() - h) / 2.0), w, h};
+        // Shown at its own size: at whole pixels (halves rounded up, where the painter puts
+        // it), so that the part it covers is known to the pixel.
+        return {std::floor((width() - w) / 2.0 + 0.5), std::floor((height() - h) / 2.0 + 0.5), w,
+                h};
     }
     return {(width() - w) / 2.0, (height() - h) / 2.0, w, h};
 }
