@@ -234,9 +234,11 @@ TEST(PictureTest, APassOntoTheLastPictureLeavesNothingOfIt) {
     serial.bands = false;
     raster::Rasterizer::Options threads;
     threads.adaptive = false;
+    raster::Rasterizer::Options curves;  // winding strokes by the own rasteriser
+    curves.ownCurves = true;
     const PassFrame frame = PassFrame::forPicture(900, 600);
     for (const raster::Rasterizer::Options& options :
-         {raster::Rasterizer::Options{}, serial, threads}) {
+         {raster::Rasterizer::Options{}, serial, threads, curves}) {
         PainterCanvas kept;
         kept.setFastOptions(options);
         for (size_t last = 0; last < std::size(trees); ++last) {
