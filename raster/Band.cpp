@@ -79,14 +79,14 @@ void Band::thinLine(const Item::Segment& s, int ya, int yb) {
 }
 
 void Band::polyCapsule(const QPointF* pts, int count, double r, uint32_t premul) {
-    const PolyCapsuleCoverage c(pts, count, r, pic_.width(), top_, bottom_, nearest_);
-    if (c.firstRow() > c.lastRow()) return;
-    cover_.resize(static_cast<size_t>(pic_.width()));
+    const PolyCapsuleCoverage c(pts, count, r, pic_.width(), top_, bottom_, curveCover_,
+                                curveSpans_);
     for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
         int xs, xe;
-        c.row(y, xs, xe, cover_.data());
-        if (extents_ && xs <= xe) extents_->mark(y, xs, xe);
-        blendSpan(row(y) + xs, cover_.data(), xe - xs + 1, premul);
+        const uint8_t* cov;
+        if (!c.row(y, xs, xe, cov)) continue;
+        if (extents_) extents_->mark(y, xs, xe);
+        blendSpan(row(y) + xs, cov, xe - xs + 1, premul);
     }
 }
 

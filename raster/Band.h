@@ -49,7 +49,8 @@ class Band {
     const std::function<void(int)>* hook_ = nullptr;
     RowExtents* extents_ = nullptr;
     std::vector<uint8_t> cover_;  // one row's coverage
-    std::vector<float> nearest_;  // scratch of the curve strokes
+    std::vector<uint8_t> curveCover_;  // scratch of the curve strokes
+    std::vector<int> curveSpans_;
 };
 
 // Sets `rows` rows of `width` pixels (bytesPerLine apart) to one premultiplied colour.

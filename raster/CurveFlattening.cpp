@@ -1,48 +1,32 @@
 #include "raster/CurveFlattening.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ramelo::raster {
 
-void flattenAdaptive(QPointF a, QPointF b, QPointF c, QPointF d, double flatness,
-                     std::vector<QPointF>& out) {
-    struct Piece {
-        QPointF p[4];
-        int depth;
-    };
-    Piece stack[12];
-    int top = 0;
-    stack[0] = Piece{{a, b, c, d}, 9};
-    while (top >= 0) {
-        Piece& q = stack[top];
-        const QPointF& p0 = q.p[0];
-        const double cx = q.p[3].x() - p0.x();
-        const double cy = q.p[3].y() - p0.y();
-        double len = std::fabs(cx) + std::fabs(cy);
-        double off;
-        if (len > 1.0) {
-            off = std::fabs(cx * (p0.y() - q.p[1].y()) - cy * (p0.x() - q.p[1].x())) +
-                  std::fabs(cx * (p0.y() - q.p[2].y()) - cy * (p0.x() - q.p[2].x()));
-        } else {
-            off = std::fabs(p0.x() - q.p[1].x()) + std::fabs(p0.y() - q.p[1].y()) +
-                  std::fabs(p0.x() - q.p[2].x()) + std::fabs(p0.y() - q.p[2].y());
-            len = 1.0;
-        }
-        if (off < flatness * len || q.depth == 0) {
-            out.push_back(q.p[3]);
-            --top;
-            continue;
-        }
-        // de Casteljau halves: the first half goes on top, the second stays below it
-        const QPointF ab = (q.p[0] + q.p[1]) / 2, bc = (q.p[1] + q.p[2]) / 2,
-                      cd = (q.p[2] + q.p[3]) / 2;
-        const QPointF abc = (ab + bc) / 2, bcd = (bc + cd) / 2;
-        const QPointF mid = (abc + bcd) / 2;
-        const int depth = q.depth - 1;
-        Piece first{{q.p[0], ab, abc, mid}, depth};
-        q = Piece{{mid, bcd, cd, q.p[3]}, depth};
-        stack[++top] = first;
+void flattenCubic(QPointF a, QPointF b, QPointF c, QPointF d, double tolerance, int maxPieces,
+                  std::vector<QPointF>& out) {
+    const QPointF s1 = a - 2 * b + c, s2 = b - 2 * c + d;
+    const double m = std::sqrt(std::max(QPointF::dotProduct(s1, s1), QPointF::dotProduct(s2, s2)));
+    const double want = std::ceil(std::sqrt(0.75 * m / tolerance));
+    const int n = want >= maxPieces ? maxPieces : std::max(1, static_cast<int>(want));
+    // Forward differences of the polynomial a + 3 (b - a) t + 3 s1 t^2 + (d - a + 3 (b - c)) t^3,
+    // in steps of 1 / n.
+    const double h = 1.0 / n;
+    const QPointF c1 = 3 * (b - a), c2 = 3 * s1, c3 = d - a + 3 * (b - c);
+    QPointF p = a;
+    QPointF d1 = c1 * h + c2 * (h * h) + c3 * (h * h * h);
+    QPointF d3 = c3 * (6 * h * h * h);
+    QPointF d2 = c2 * (2 * h * h) + d3;
+    out.reserve(out.size() + n);
+    for (int i = 1; i < n; ++i) {
+        p += d1;
+        d1 += d2;
+        d2 += d3;
+        out.push_back(p);
     }
+    out.push_back(d);  // the end exactly
 }
 
 }  // namespace ramelo::raster

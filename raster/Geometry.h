@@ -19,10 +19,10 @@ constexpr double kHugeExtent = 1024.0;
 constexpr double kOwnLineMax = 256.0;
 // Discs and leaves up to this extent are pre-rendered.
 constexpr double kSpriteMax = 48.0;
-// How flat a piece of a flattened curve must be: the control points' distances from its chord,
-// summed, at most this many pixels. QPainter fills its curve outlines flattened to the same
-// measure, so the chords cut the bends as deep as its outlines do.
-constexpr double kCurveFlatness = 0.25;
+// How near the pieces of a flattened curve stay to the curve, in pixels, and how many pieces a
+// curve may have at most (only a curve thousands of pixels long needs them all).
+constexpr double kCurveTolerance = 0.04;
+constexpr int kCurvePieces = 1024;
 
 struct Box {
     double x0, y0, x1, y1;

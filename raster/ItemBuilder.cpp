@@ -194,8 +194,8 @@ bool ItemBuilder::spriteable(const Ellipse& e, double half) const {
     return parts_.sprites && ordinary(e, half) && std::max(e.rx, e.ry) + half <= kSpriteMax;
 }
 
-// A winding stroke wider than one pixel, flattened to kCurveFlatness, goes to the own
-// rasteriser; thin ones stay with QPainter's thin-line stroker.
+// A winding stroke, flattened to within kCurveTolerance of its curve, goes to the own
+// rasteriser.
 void ItemBuilder::addCubic(const DrawOp& op, const PenState& st) {
     if (!strokable(st)) return;
     bool near = true;
@@ -204,7 +204,7 @@ void ItemBuilder::addCubic(const DrawOp& op, const PenState& st) {
         near = near && safe(q.x) && safe(q.y);
     }
     const double w = st.width;
-    if (!parts_.lines || !parts_.ownCurves || w <= 1.0 || w > kOwnLineMax || !near) {
+    if (!parts_.lines || !parts_.ownCurves || w > kOwnLineMax || !near) {
         plainItem(op, st);
         return;
     }
@@ -223,8 +223,8 @@ void ItemBuilder::addCubic(const DrawOp& op, const PenState& st) {
     std::vector<QPointF>& points = out_->points;
     const auto first = static_cast<uint32_t>(points.size());
     points.emplace_back(op.p[0].x, op.p[0].y);
-    flattenAdaptive(points.back(), QPointF(op.p[1].x, op.p[1].y), QPointF(op.p[2].x, op.p[2].y),
-                    QPointF(op.p[3].x, op.p[3].y), kCurveFlatness, points);
+    flattenCubic(points.back(), QPointF(op.p[1].x, op.p[1].y), QPointF(op.p[2].x, op.p[2].y),
+                 QPointF(op.p[3].x, op.p[3].y), kCurveTolerance, kCurvePieces, points);
     const auto count = static_cast<uint32_t>(points.size() - first);
     it.poly = Item::Points{first, count, st.width / 2, qPremultiply(st.stroke)};
     added(ymin, ymax, pad, 200.0 * count + (xmax - xmin + w) * (ymax - ymin + w) * 3);

@@ -23,7 +23,7 @@ class ItemBuilder {
     struct Parts {
         bool lines = true;       // strokes by the own span rasteriser
         bool sprites = true;     // leaves and discs as pre-rendered images
-        bool ownCurves = false;  // winding strokes by the own rasteriser too
+        bool ownCurves = true;   // winding strokes by the own rasteriser too
         bool covers = true;      // an opaque stroke over the whole picture fills it
     };
 

@@ -1,7 +1,9 @@
 #pragma once
 // Coverage of a round-capped stroke along a polyline (a flattened curve), computed apart from
-// writing any pixel: each pixel is covered once, by its distance to the nearest piece, so the
-// joints are not counted twice.
+// writing any pixel. Each piece covers a pixel by the share of its square that lies within the
+// piece's band (the square's projection across the band spread as the square's shape spreads it
+// for the band's direction, so diagonal edges are as smooth as straight ones), and a pixel takes
+// the largest cover any piece gives it: it is blended once, also where pieces overlap.
 
 #include <QPointF>
 #include <cstdint>
@@ -12,24 +14,26 @@ namespace ramelo::raster {
 class PolyCapsuleCoverage {
   public:
     // The stroke of half-width r along pts[0 .. count), over the picture rows top .. bottom - 1
-    // and the columns 0 .. width - 1. `nearest` is scratch space for the squared distances over
-    // the stroke's bounds; it must outlive this object.
+    // and the columns 0 .. width - 1. `scratch` holds the coverage of the stroke's bounds and
+    // `spans` the columns reached in each of its rows; both must outlive this object.
     PolyCapsuleCoverage(const QPointF* pts, int count, double r, int width, int top, int bottom,
-                        std::vector<float>& nearest);
+                        std::vector<uint8_t>& scratch, std::vector<int>& spans);
 
-    // The rows and columns of the bounds (within the picture and the rows); none when
+    // The rows of the bounds (within the picture and the rows); none when
     // firstRow() > lastRow().
     int firstRow() const { return y0_; }
     int lastRow() const { return y1_; }
 
-    // The coverage of row y (firstRow() .. lastRow()) over columns xs .. xe, into
-    // cov[0 .. xe - xs] (at most the picture's width).
-    void row(int y, int& xs, int& xe, uint8_t* cov) const;
+    // The coverage of row y (firstRow() .. lastRow()) over columns xs .. xe, at cov[0 .. xe - xs];
+    // false when the stroke reaches no column of the row.
+    bool row(int y, int& xs, int& xe, const uint8_t*& cov) const;
 
   private:
-    const std::vector<float>& nearest_;
-    double R_ = 0, inner_ = 0;
-    int x0_ = 0, x1_ = -1, y0_ = 0, y1_ = -1;
+    void piece(double ax, double ay, double bx, double by, double r, int width);
+
+    std::vector<uint8_t>& cover_;
+    std::vector<int>& spans_;
+    int x0_ = 0, x1_ = -1, y0_ = 0, y1_ = -1, stride_ = 0;
 };
 
 }  // namespace ramelo::raster

@@ -32,9 +32,8 @@ class Rasterizer {
         // threads of other work runnable, averaged over the last few looks): on a busy machine
         // a hand-over to a thread costs a scheduler time slice.
         bool adaptive = true;
-        // Winding strokes wider than a pixel by the own rasteriser too (about twice as fast
-        // for preset D, but further from QPainter's curve outlines; see the picture test).
-        bool ownCurves = false;
+        // Winding strokes by the own rasteriser too, rather than QPainter's stroker.
+        bool ownCurves = true;
         // With two bands: a pass's operations are handed to the second thread as they come,
         // so that it draws its band while the pass still works out the tree.
         bool stream = true;

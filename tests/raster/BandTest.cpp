@@ -35,6 +35,10 @@ std::vector<Primitive> primitives() {
          {DrawOp::setFill(0xEE00DD44u), DrawOp::setStroke(solid, 1.5f),
           DrawOp::ellipse(DrawOp::Kind::FillEllipse, {70.3f, 50.6f, 90.3f, 70.6f}),
           DrawOp::ellipse(DrawOp::Kind::DrawEllipse, {70.3f, 50.6f, 90.3f, 70.6f})}},
+        {"thin curve",
+         {DrawOp::setStroke(glass, 1), DrawOp::cubic({5, 110}, {60, -40}, {120, 200}, {155, 8}),
+          DrawOp::setStroke(solid, 0.7f), DrawOp::cubic({150, 2}, {10, 30}, {150, 90}, {4, 118})},
+         true},
         {"thin QPainter curve",
          {DrawOp::setStroke(solid, 1), DrawOp::cubic({5, 110}, {60, -40}, {120, 200}, {155, 8}),
           DrawOp::cubic({150, 2}, {10, 30}, {150, 90}, {4, 118})}},
@@ -96,14 +100,17 @@ TEST(BandTest, WindingTreeWithLeavesAlikeWhereverTheBandsMeet) {
         RecordingCanvas rec;
         SeededRandom random(seed);
         drawTree(p, f, rec, random);
-        Primitive tree{"winding tree", {}, false};
-        for (const DrawOp& op : rec.ops())
-            if (op.kind != DrawOp::Kind::Reset) tree.ops.push_back(op);
-        const QImage whole = drawn(tree, size, {});
-        for (int cut = 1; cut < size.height(); cut += 4) {
-            const std::string diff = test::pictureDifference(
-                drawn(tree, size, {cut}), whole, "band-tree-" + std::to_string(cut));
-            EXPECT_TRUE(diff.empty()) << "seed " << seed << " cut at " << cut << ": " << diff;
+        for (bool own : {true, false}) {
+            Primitive tree{"winding tree", {}, own};
+            for (const DrawOp& op : rec.ops())
+                if (op.kind != DrawOp::Kind::Reset) tree.ops.push_back(op);
+            const QImage whole = drawn(tree, size, {});
+            for (int cut = 1; cut < size.height(); cut += 4) {
+                const std::string diff = test::pictureDifference(
+                    drawn(tree, size, {cut}), whole, "band-tree-" + std::to_string(cut));
+                EXPECT_TRUE(diff.empty())
+                    << "seed " << seed << " own curves " << own << " cut at " << cut << ": " << diff;
+            }
         }
     }
 }

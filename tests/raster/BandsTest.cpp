@@ -35,7 +35,7 @@ raster::Rasterizer::Options streamedOptions(bool ownCurves) {
 struct Tree {
     std::string name;
     TreeParams params;
-    bool ownCurves = false;
+    bool ownCurves = true;
 };
 
 std::vector<Tree> trees() {
@@ -54,7 +54,7 @@ std::vector<Tree> trees() {
     out.push_back({"many", wide});
     TreeParams curves;
     applyPreset(curves, 3);
-    out.push_back({"D own curves", curves, true});
+    out.push_back({"D QPainter curves", curves, false});
     TreeParams glass;
     applyPreset(glass, 2);
     glass.LFOn = true;

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "raster/CapsuleCoverage.h"
 #include "raster/CurveFlattening.h"
 #include "raster/PolyCapsuleCoverage.h"
+#include "tests/raster/ExactStroke.h"
 #include "raster/ThinLineCoverage.h"
 
 namespace ramelo::raster {
@@ -114,42 +117,50 @@ TEST(CoverageTest, FarStartDrawsWhatANearStartDraws) {
     }
 }
 
-TEST(CoverageTest, PolyCapsuleCoversEachPixelByItsNearestPiece) {
+TEST(CoverageTest, PolyCapsuleNearTheExactStroke) {
+    // Each pixel's coverage against the share of it that the stroke covers (a polyline with a
+    // sharp bend, a gentle one and a piece of no length), in a band of rows and in all of them.
     const QSize pic(100, 80);
-    const std::vector<QPointF> pts = {{10.5, 70.2}, {30.1, 40.7}, {55.9, 30.3}, {90.4, 35.8}};
-    for (double r : {1.0, 4.5, 20.0}) {
+    const std::vector<QPointF> pts = {{10.5, 70.2}, {30.1, 40.7}, {55.9, 30.3}, {90.4, 35.8},
+                                      {90.4, 35.8}, {60.2, 62.9}};
+    for (double r : {0.3, 0.5, 1.0, 4.5, 20.0}) {
+        test::ExactPicture exact(pic.width(), pic.height(), 0);
+        exact.stroke(pts, 0xFFFFFFFFu, 2 * r);
+        const QImage truth = exact.image();
         for (auto [top, bottom] : {std::pair{0, 80}, std::pair{33, 61}}) {
-            std::vector<float> scratch;
+            std::vector<uint8_t> scratch;
+            std::vector<int> spans;
             const PolyCapsuleCoverage c(pts.data(), static_cast<int>(pts.size()), r, pic.width(),
-                                        top, bottom, scratch);
+                                        top, bottom, scratch, spans);
             ASSERT_GE(c.firstRow(), top);
             ASSERT_LE(c.lastRow(), bottom - 1);
-            std::vector<uint8_t> cov(static_cast<size_t>(pic.width()));
-            std::vector<int> seen(static_cast<size_t>(pic.height()), 0);
+            Grid got(static_cast<size_t>(pic.width()) * pic.height(), 0);
             for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
                 int xs, xe;
-                c.row(y, xs, xe, cov.data());
-                seen[y] = 1;
-                for (int x = xs; x <= xe; ++x) {
-                    double d = 1e9;
-                    for (size_t i = 0; i + 1 < pts.size(); ++i)
-                        d = std::min(d, segmentDistance(x + 0.5, y + 0.5, pts[i].x(), pts[i].y(),
-                                                        pts[i + 1].x(), pts[i + 1].y()));
-                    EXPECT_LE(std::abs(cov[x - xs] - modelCoverage(d, r)), 1)
-                        << x << "," << y << " r " << r;
-                }
+                const uint8_t* cov;
+                if (!c.row(y, xs, xe, cov)) continue;
+                ASSERT_GE(xs, 0);
+                ASSERT_LT(xe, pic.width());
+                for (int x = xs; x <= xe; ++x) got[static_cast<size_t>(y) * pic.width() + x] = cov[x - xs];
             }
-            // Every row of the band that the stroke reaches was given.
+            double sum = 0;
+            int worst = 0;
             for (int y = top; y < bottom; ++y) {
-                bool reached = false;
-                for (size_t i = 0; i + 1 < pts.size() && !reached; ++i)
-                    for (int x = 0; x < pic.width() && !reached; ++x)
-                        reached = segmentDistance(x + 0.5, y + 0.5, pts[i].x(), pts[i].y(),
-                                                  pts[i + 1].x(), pts[i + 1].y()) < r;
-                if (reached) {
-                    EXPECT_TRUE(seen[y]) << "row " << y << " r " << r;
+                for (int x = 0; x < pic.width(); ++x) {
+                    const int want = qAlpha(truth.pixel(x, y));
+                    const int d = std::abs(got[static_cast<size_t>(y) * pic.width() + x] - want);
+                    worst = std::max(worst, d);
+                    sum += d;
                 }
             }
+            // Off by at most a quarter at any pixel (at the ends and where the sharp bend's two
+            // pieces each cover part of a pixel, the larger part is taken), a tenth of a level
+            // on average.
+            EXPECT_LE(worst, 64) << "r " << r << " rows " << top;
+            EXPECT_LE(sum / (pic.width() * (bottom - top)), 0.1) << "r " << r << " rows " << top;
+            if (std::getenv("RAMELO_PICTURE_DIFF"))
+                std::fprintf(stderr, "poly r %.1f: worst %d mean %.3f\n", r, worst,
+                             sum / (pic.width() * (bottom - top)));
         }
     }
 }
@@ -218,9 +229,9 @@ TEST(CoverageTest, FlattenedCurveStaysOnTheCurve) {
     };
     for (const Curve& k : curves) {
         std::vector<QPointF> out;
-        flattenAdaptive(k.a, k.b, k.c, k.d, 0.25, out);
+        flattenCubic(k.a, k.b, k.c, k.d, 0.04, 1024, out);
         ASSERT_FALSE(out.empty());
-        EXPECT_LE(out.size(), 512u);
+        EXPECT_LE(out.size(), 1024u);
         EXPECT_EQ(out.back(), k.d);
         // Every point of the polyline is near the curve, every sampled point of the curve near
         // the polyline.
@@ -239,7 +250,7 @@ TEST(CoverageTest, FlattenedCurveStaysOnTheCurve) {
                                                 poly[j + 1].x(), poly[j + 1].y()));
             worst = std::max(worst, d);
         }
-        EXPECT_LE(worst, 0.25) << k.b.x();
+        EXPECT_LE(worst, 0.04) << k.b.x();
     }
 }
 

@@ -142,12 +142,13 @@ TEST(PictureTest, FastRasterMatchesThePlainRendering) {
                 const Difference d = compare(plain, fast);
                 // Stated tolerance: PSNR at least 40 dB everywhere; no channel of any pixel off
                 // by more than 40 of 255 (antialiased edges of wide strokes) and at most 0.5 % of
-                // the pixels off by more than 8. With the own curve rasteriser on, winding trees
-                // (curves flattened to QPainter's flatness, but along the middle of the stroke
-                // where QPainter flattens both edges of its outline): 56 and 1 %.
+                // the pixels off by more than 8. Winding strokes by the own rasteriser are judged
+                // against the exact stroke instead (CurveReferenceTest), which they follow more
+                // closely than QPainter's stroker; here only that they are the same tree (PSNR
+                // at least 38 dB against QPainter's).
                 const bool curves = ownCurves && v.winding;
-                const bool within =
-                    d.psnr >= 40.0 && d.maxDiff <= (curves ? 56 : 40) && d.share <= (curves ? 0.01 : 0.005);
+                const bool within = d.psnr >= (curves ? 38.0 : 40.0) &&
+                                    (curves || (d.maxDiff <= 40 && d.share <= 0.005));
                 EXPECT_TRUE(within)
                     << v.name << " " << f.formWidth << " own curves " << ownCurves << ": psnr "
                     << d.psnr << " max " << d.maxDiff << " share " << d.share << "; "

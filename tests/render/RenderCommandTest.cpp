@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tree/DisplayList.h"
 #include "tree/RandomSource.h"
@@ -125,7 +126,10 @@ TEST_F(RenderCommandTest, EveryFormatIsWrittenAndReadsBack) {
     ASSERT_EQ(run(QStringList{"-o", "t.svg"} + tree).exitCode, 0);
     const QImage svg = test::rasterise(bytes("t.svg"));
     EXPECT_EQ(svg.size(), ref.size());
-    EXPECT_LT(test::compare(svg, ref).meanAbs, 0.1);
+    const test::PictureDifference d = test::compare(svg, ref);
+    EXPECT_LT(d.meanAbs, 0.1);
+    if (std::getenv("RAMELO_PICTURE_DIFF"))
+        std::fprintf(stderr, "svg render: mean %.4f max %d\n", d.meanAbs, d.maxAbs);
 }
 
 TEST_F(RenderCommandTest, BackgroundsOpaqueAndTransparent) {
