@@ -47,6 +47,9 @@ std::vector<Case> cases() {
     three.LFOn = true;
     three.BLVar = three.BWVar = true;
     out.push_back({"worst3way", three});
+    TreeParams winding = two;
+    winding.WB = true;
+    out.push_back({"worstWinding", winding});
     return out;
 }
 
@@ -154,8 +157,8 @@ void BM_Baseline(benchmark::State& state, const Case* c, int W, int H) {
 
 void registerAll() {
     const int sizes[][2] = {{800, 600}, {1920, 1080}, {3840, 2160}};
-    for (const char* name :
-         {"defaultNB5", "presetA", "presetB", "presetC", "presetD", "worst2way", "worst3way"}) {
+    for (const char* name : {"defaultNB5", "presetA", "presetB", "presetC", "presetD", "worst2way",
+                             "worst3way", "worstWinding"}) {
         const Case* c = &findCase(name);
         for (const auto& s : sizes) {
             const std::string n =
@@ -176,7 +179,7 @@ void registerAll() {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    for (const char* name : {"worst2way", "worst3way", "presetD"}) {
+    for (const char* name : {"worst2way", "worst3way", "presetD", "worstWinding"}) {
         const Case* c = &findCase(name);
         const std::pair<const char*, raster::Rasterizer::Options> variants[] = {
             // {bands, lines, sprites, clearAside, adaptive, ownCurves, stream}
@@ -187,7 +190,7 @@ void registerAll() {
             {"threadsAlways", {true, true, true, true, false}},
             {"serial", {false, true, true, false, true}},
             {"none", {false, false, false, false, true}},
-            {"ownCurves", {true, true, true, true, true, true}},
+            {"noOwnCurves", {true, true, true, true, true, false}},
             {"noStream", {true, true, true, true, true, false, false}},
         };
         for (const auto& [vname, opts] : variants) {
@@ -227,7 +230,7 @@ void registerAll() {
     benchmark::RegisterBenchmark("BM_Geometry/worst2way", BM_Geometry, &findCase("worst2way"))
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    for (const char* name : {"worst2way", "worst3way"}) {
+    for (const char* name : {"worst2way", "worst3way", "worstWinding"}) {
         const Case* c = &findCase(name);
         for (const auto& s : sizes) {
             const std::string n =

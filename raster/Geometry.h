@@ -21,7 +21,7 @@ constexpr double kOwnLineMax = 256.0;
 constexpr double kSpriteMax = 48.0;
 // How near the pieces of a flattened curve stay to the curve, in pixels, and how many pieces a
 // curve may have at most (only a curve thousands of pixels long needs them all).
-constexpr double kCurveTolerance = 0.04;
+constexpr double kCurveTolerance = 0.1;
 constexpr int kCurvePieces = 1024;
 
 struct Box {

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
-#include "raster/CapsuleShape.h"
+#include "raster/Geometry.h"
 
 namespace ramelo::raster {
 
@@ -18,25 +21,44 @@ constexpr double kCorner = 0.70710678118654752;
 // projection onto the normal is spread as a trapezoid, flat over |s| <= (p - q) / 2, falling
 // off as a parabola to (p + q) / 2.
 struct SquareShare {
-    double flat, reach, invP, invTwoPQ;
+    float flat, reach, invP, invTwoPQ;
 
     explicit SquareShare(double ux, double uy) {
         double p = std::fabs(ux), q = std::fabs(uy);
         if (p < q) std::swap(p, q);
-        q = std::max(q, 1e-6);  // an axis-parallel line: the ramp alone
-        flat = (p - q) / 2;
-        reach = (p + q) / 2;
-        invP = 1 / p;
-        invTwoPQ = 1 / (2 * p * q);
+        q = std::max(q, 1e-3);  // an axis-parallel line: the ramp alone, nearly
+        flat = static_cast<float>((p - q) / 2);
+        reach = static_cast<float>((p + q) / 2);
+        invP = static_cast<float>(1 / p);
+        invTwoPQ = static_cast<float>(1 / (2 * p * q));
     }
-    double operator()(double s) const {
-        if (s >= reach) return 1;
-        if (s <= -reach) return 0;
-        if (s > flat) return 1 - (reach - s) * (reach - s) * invTwoPQ;
-        if (s < -flat) return (reach + s) * (reach + s) * invTwoPQ;
-        return 0.5 + s * invP;
+    float operator()(float s) const {
+        const float t = std::clamp(s, -reach, reach);
+        if (s > flat) return 1 - (reach - t) * (reach - t) * invTwoPQ;
+        if (s < -flat) return (reach + t) * (reach + t) * invTwoPQ;
+        return 0.5f + s * invP;
     }
 };
+
+#ifdef __SSE2__
+struct ShareFour {
+    __m128 flat, negFlat, reach, negReach, invP, invTwoPQ;
+};
+
+// The same four at a time.
+inline __m128 shareFour(__m128 s, const ShareFour& k) {
+    const __m128 t = _mm_min_ps(_mm_max_ps(s, k.negReach), k.reach);
+    const __m128 up = _mm_sub_ps(k.reach, t);
+    const __m128 down = _mm_add_ps(k.reach, t);
+    const __m128 high = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(_mm_mul_ps(up, up), k.invTwoPQ));
+    const __m128 low = _mm_mul_ps(_mm_mul_ps(down, down), k.invTwoPQ);
+    const __m128 mid = _mm_add_ps(_mm_set1_ps(0.5f), _mm_mul_ps(s, k.invP));
+    const __m128 isHigh = _mm_cmpgt_ps(s, k.flat);
+    const __m128 isLow = _mm_cmplt_ps(s, k.negFlat);
+    const __m128 midOrLow = _mm_or_ps(_mm_and_ps(isLow, low), _mm_andnot_ps(isLow, mid));
+    return _mm_or_ps(_mm_and_ps(isHigh, high), _mm_andnot_ps(isHigh, midOrLow));
+}
+#endif
 
 }  // namespace
 
@@ -69,29 +91,57 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
     spans_.assign(2 * rows, 0);
     for (size_t i = 0; i < rows; ++i) spans_[2 * i] = 1;
     if (count == 1) {
-        piece(pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y(), r, width);
+        piece(pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y(), r);
         return;
     }
     for (int i = 0; i + 1 < count; ++i)
-        piece(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), r, width);
+        piece(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), r);
 }
 
 // One round-capped piece: across its band a pixel is covered by the band's two edges, beyond
 // its ends by the edges of a band as wide about the end point, facing the same way (the caps
 // of inner pieces lie under their neighbours; the two outer ones are that close to round).
-void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, double r, int width) {
-    const CapsuleShape c(ax, ay, bx, by, r + kCorner);
-    const int ya = std::max(y0_, c.firstRow());
-    const int yb = std::min(y1_, c.lastRow());
-    const bool body = c.len > 0;
-    const double ux = body ? c.dx / c.len : 1.0, uy = body ? c.dy / c.len : 0.0;
+void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, double r) {
+    const double R = r + kCorner;
+    const double dx = bx - ax, dy = by - ay;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    const bool body = len > 0;
+    const double ux = body ? dx / len : 1.0, uy = body ? dy / len : 0.0;
     const SquareShare share(ux, uy);
     const bool thin = r < share.reach;  // the far edge can cut into a pixel
+    // Single precision from here, relative to the piece's start (the values are small).
+    const float fux = static_cast<float>(ux), fuy = static_cast<float>(uy);
+    const float flen = static_cast<float>(len), fdx = static_cast<float>(dx),
+                fdy = static_cast<float>(dy), fr = static_cast<float>(r);
+#ifdef __SSE2__
+    const ShareFour q{_mm_set1_ps(share.flat),  _mm_set1_ps(-share.flat),
+                      _mm_set1_ps(share.reach), _mm_set1_ps(-share.reach),
+                      _mm_set1_ps(share.invP),  _mm_set1_ps(share.invTwoPQ)};
+    const __m128 vux = _mm_set1_ps(fux), vuy = _mm_set1_ps(fuy), vlen = _mm_set1_ps(flen);
+    const __m128 vdx = _mm_set1_ps(fdx), vdy = _mm_set1_ps(fdy), vr = _mm_set1_ps(fr);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128 steps = _mm_set_ps(3.5f, 2.5f, 1.5f, 0.5f);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+#endif
+    // The rows whose centres lie within R of the piece's height, and in each of them the
+    // columns within R of the part of the piece within R of the row's centre.
+    const int ya = std::max(y0_, iceil(std::min(ay, by) - R - 0.5));
+    const int yb = std::min(y1_, ifloor(std::max(ay, by) + R - 0.5));
+    const double invDy = dy != 0 ? 1 / dy : 0.0;
     for (int y = ya; y <= yb; ++y) {
-        int xs, xe;
-        if (!c.span(y, width, xs, xe)) continue;
-        xs = std::max(xs, x0_);
-        xe = std::min(xe, x1_);
+        double xa = std::min(ax, bx), xb = std::max(ax, bx);
+        if (dy != 0) {
+            double t0 = (y + 0.5 - R - ay) * invDy, t1 = (y + 0.5 + R - ay) * invDy;
+            if (t0 > t1) std::swap(t0, t1);
+            t0 = std::max(t0, 0.0);
+            t1 = std::min(t1, 1.0);
+            xa = ax + t0 * dx;
+            xb = ax + t1 * dx;
+            if (xa > xb) std::swap(xa, xb);
+        }
+        const int xs = std::max(x0_, iceil(xa - R - 0.5));
+        const int xe = std::min(x1_, ifloor(xb + R - 0.5));
         if (xs > xe) continue;
         const size_t k = static_cast<size_t>(y - y0_);
         uint8_t* cov = &cover_[k * stride_] - x0_;
@@ -111,21 +161,50 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
                 hi = xe;
             }
         }
-        const double ry = y + 0.5 - ay;
-        for (int x = xs; x <= xe; ++x) {
-            const double rx = x + 0.5 - ax;
-            const double along = ux * rx + uy * ry;
-            double d;
-            if (along >= 0 && along <= c.len) {
-                d = std::fabs(uy * rx - ux * ry);
+        const float ry = static_cast<float>(y + 0.5 - ay);
+        int x = xs;
+#ifdef __SSE2__
+        const __m128 vry = _mm_set1_ps(ry);
+        const __m128 alongY = _mm_mul_ps(vuy, vry);
+        const __m128 acrossY = _mm_mul_ps(vux, vry);
+        const __m128 eyBefore = _mm_mul_ps(vry, vry);
+        const __m128 eyPast = _mm_mul_ps(_mm_sub_ps(vry, vdy), _mm_sub_ps(vry, vdy));
+        for (; x + 3 <= xe; x += 4) {
+            const __m128 rx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x - ax)), steps);
+            const __m128 along = _mm_add_ps(_mm_mul_ps(vux, rx), alongY);
+            const __m128 across = _mm_and_ps(absMask, _mm_sub_ps(_mm_mul_ps(vuy, rx), acrossY));
+            const __m128 before = _mm_cmplt_ps(along, zero);
+            const __m128 past = _mm_cmpgt_ps(along, vlen);
+            const __m128 ex = _mm_sub_ps(rx, _mm_and_ps(past, vdx));
+            const __m128 ey2 = _mm_or_ps(_mm_and_ps(past, eyPast), _mm_andnot_ps(past, eyBefore));
+            const __m128 capD = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), ey2));
+            const __m128 outside = _mm_or_ps(before, past);
+            const __m128 d = _mm_or_ps(_mm_and_ps(outside, capD), _mm_andnot_ps(outside, across));
+            __m128 cover = shareFour(_mm_sub_ps(vr, d), q);
+            if (thin) cover = _mm_sub_ps(_mm_add_ps(cover, shareFour(_mm_add_ps(vr, d), q)), one);
+            const __m128i v32 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, scale), half));
+            const __m128i v16 = _mm_packs_epi32(v32, v32);
+            int old;
+            std::memcpy(&old, cov + x, 4);
+            const int four = _mm_cvtsi128_si32(
+                _mm_max_epu8(_mm_packus_epi16(v16, v16), _mm_cvtsi32_si128(old)));
+            std::memcpy(cov + x, &four, 4);
+        }
+#endif
+        for (; x <= xe; ++x) {
+            const float rx = static_cast<float>(x - ax) + 0.5f;
+            const float along = fux * rx + fuy * ry;
+            float d;
+            if (along >= 0 && along <= flen) {
+                d = std::fabs(fuy * rx - fux * ry);
             } else {
-                const double ex = along < 0 ? rx : rx - c.dx;
-                const double ey = along < 0 ? ry : ry - c.dy;
+                const float ex = along < 0 ? rx : rx - fdx;
+                const float ey = along < 0 ? ry : ry - fdy;
                 d = std::sqrt(ex * ex + ey * ey);
             }
-            double a = share(r - d);
-            if (thin) a += share(r + d) - 1;
-            const int v = static_cast<int>(a * 255 + 0.5);
+            float a = share(fr - d);
+            if (thin) a += share(fr + d) - 1;
+            const int v = static_cast<int>(a * 255 + 0.5f);
             if (v > cov[x]) cov[x] = static_cast<uint8_t>(v);
         }
     }
