@@ -191,7 +191,7 @@ void registerAll() {
             {"serial", {false, true, true, false, true}},
             {"none", {false, false, false, false, true}},
             {"noOwnCurves", {true, true, true, true, true, false}},
-            {"noStream", {true, true, true, true, true, false, false}},
+            {"noStream", {true, true, true, true, true, true, false}},
         };
         for (const auto& [vname, opts] : variants) {
             const std::string n = std::string("BM_Variant/") + vname + "/" + c->name + "/1920x1080";
