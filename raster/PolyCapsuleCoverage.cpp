@@ -85,7 +85,7 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
     }
     stride_ = x1_ - x0_ + 1;
     const size_t rows = static_cast<size_t>(y1_ - y0_ + 1);
-    if (cover_.size() < rows * stride_) cover_.resize(rows * stride_);
+    if (cover_.size() < rows * stride_ + 3) cover_.resize(rows * stride_ + 3);
     // Each row's reached columns [lo, hi], none yet; a row's coverage is cleared as its
     // columns are first reached.
     spans_.assign(2 * rows, 0);
@@ -169,7 +169,9 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
         const __m128 acrossY = _mm_mul_ps(vux, vry);
         const __m128 eyBefore = _mm_mul_ps(vry, vry);
         const __m128 eyPast = _mm_mul_ps(_mm_sub_ps(vry, vdy), _mm_sub_ps(vry, vdy));
-        for (; x + 3 <= xe; x += 4) {
+        // The last group may reach past xe: its pixels there get a new cover of 0, which
+        // leaves them as they were (the rows have three bytes to spare at their end).
+        for (; x <= xe; x += 4) {
             const __m128 rx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x - ax)), steps);
             const __m128 along = _mm_add_ps(_mm_mul_ps(vux, rx), alongY);
             const __m128 across = _mm_and_ps(absMask, _mm_sub_ps(_mm_mul_ps(vuy, rx), acrossY));
@@ -184,10 +186,12 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
             if (thin) cover = _mm_sub_ps(_mm_add_ps(cover, shareFour(_mm_add_ps(vr, d), q)), one);
             const __m128i v32 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, scale), half));
             const __m128i v16 = _mm_packs_epi32(v32, v32);
+            uint32_t fresh = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v16, v16)));
+            if (xe - x < 3) fresh &= 0xFFFFFFFFu >> (8 * (3 - (xe - x)));
             int old;
             std::memcpy(&old, cov + x, 4);
-            const int four = _mm_cvtsi128_si32(
-                _mm_max_epu8(_mm_packus_epi16(v16, v16), _mm_cvtsi32_si128(old)));
+            const int four = _mm_cvtsi128_si32(_mm_max_epu8(
+                _mm_cvtsi32_si128(static_cast<int>(fresh)), _mm_cvtsi32_si128(old)));
             std::memcpy(cov + x, &four, 4);
         }
 #endif
