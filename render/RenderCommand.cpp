@@ -443,6 +443,12 @@ int runRenderCommand(const QStringList& arguments) {
     } catch (const UsageError& e) {
         printError(QString::fromStdString(e.what()));
         return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        printError(QStringLiteral("not enough memory to read the settings"));
+        return kExitFailed;
+    } catch (const std::exception& e) {  // a settings file that cannot be read
+        printError(QString::fromStdString(e.what()));
+        return kExitFailed;
     }
 
     if (!job.seedGiven) {

@@ -107,8 +107,11 @@ void IniDocument::scan() {
     // touched, and nothing is moved as the text grows.
     text_.resize(encoding_.maxDecodedLength(n));
     // Room for a line at every line break at once, so that the lines are never moved as they
-    // come: the pages that no line reaches are never touched.
-    lines_.reserve(size_t(lineBreakBytes(bytes_)) + 1);
+    // come: the pages that no line reaches are never touched. Held at a million lines (80 MB):
+    // a file of nothing but line breaks would otherwise ask for gigabytes it never uses, which
+    // a machine without that much memory refuses; past it the list grows as it must.
+    constexpr size_t kMostReserved = size_t(1) << 20;
+    lines_.reserve(std::min(size_t(lineBreakBytes(bytes_)) + 1, kMostReserved));
     adviseLargePages(lines_.data(), lines_.capacity() * sizeof(Line));
     qsizetype textUsed = 0;
     qsizetype pos = 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +24,7 @@
 #include "tests/render/RenderRun.h"
 #include "tests/support/SmallDisk.h"
 #include "export/SvgWriter.h"
+#include "settings/IniFile.h"
 #include "settings/SettingsKeys.h"
 #include "tree/TreeDrawer.h"
 
@@ -476,3 +478,49 @@ TEST_F(RenderCommandTest, HelpAndVersion) {
 
 }  // namespace
 }  // namespace ramelo
+
+namespace ramelo::test {
+namespace {
+
+// A settings file as large as may be read, holding nothing but line breaks, read by a renderer
+// that may have 1.5 GB of address space (a small machine): it draws with the defaults instead of
+// asking for room for every possible line at once.
+TEST(RenderSettingsFile, BlankLinesUpToTheSizeLimitReadInLittleMemory) {
+    if (qEnvironmentVariableIntValue("RAMELO_SANITIZED")) {
+        GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("RAMELO1.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, '\n');
+        while (f.size() + block.size() <= kMaxSettingsFileBytes) ASSERT_EQ(f.write(block), block.size());
+    }
+    const auto renderWithin = [&](unsigned long long megabytes, const QString& out) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.setChildProcessModifier([megabytes] {
+            const rlimit limit{megabytes << 20, megabytes << 20};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        p.start(QStringLiteral(RAMELO_RENDER_EXE),
+                {"--settings", ini, "-o", out, "--size", "200x150"});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        return std::make_pair(p.exitCode(), err);
+    };
+    EXPECT_EQ(renderWithin(1500, QStringLiteral("t.png")).first, 0);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("t.png"))));
+    // With less room than the file's text needs, the command says so and fails, never aborts.
+    const auto [code, err] = renderWithin(700, QStringLiteral("u.png"));
+    if (code != 0) {
+        EXPECT_EQ(code, 1);
+        EXPECT_TRUE(err.contains(QStringLiteral("not enough memory"))) << err.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace ramelo::test
