@@ -34,6 +34,23 @@ QStyleOptionSlider sliderOption(const QWidget& w, double fraction, bool down) {
     return opt;
 }
 
+// The pixels of an opaque 32-bit picture seen as Format_RGB32 without a copy: with every alpha
+// at 255, premultiplied and straight ARGB32 hold the very bits of RGB32. Any other format is
+// returned as it is. The view lives no longer than the picture it reads.
+QImage opaqueView(const QImage& image) {
+    switch (image.format()) {
+        case QImage::Format_ARGB32_Premultiplied:
+        case QImage::Format_ARGB32: {
+            QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                         QImage::Format_RGB32);
+            view.setDevicePixelRatio(image.devicePixelRatio());
+            return view;
+        }
+        default:
+            return image;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TrackBar
@@ -263,12 +280,17 @@ void ImageView::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     // Smoothing only where the picture is scaled: a picture whose pixels fall one to one on
-    // the device's pixels is copied as it is, which costs a fraction of a smooth transform;
-    // an opaque one replaces what lies under it rather than being blended over it.
+    // the device's pixels is copied as it is, which costs a fraction of a smooth transform.
     const bool exact = oneToOne(target);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
     if (exact && opaqueImage_) {
+        // An opaque picture replaces what lies under it rather than being blended over it, and
+        // is handed over as the opaque format its pixels already are (every alpha 255), read in
+        // place: the painter then copies its rows into the window, whose buffer is opaque too,
+        // instead of converting every pixel.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(target, opaqueView(*source_), sourceRect());
+        return;
     }
     painter.drawImage(target, *source_, sourceRect());
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -329,6 +330,22 @@ TEST_F(MainWindow, PictureIsScaledByOneFactorAndCentred) {
         EXPECT_NEAR(t.height(), c.target.height(), 0.01);
         EXPECT_NEAR(t.width() / 796, t.height() / 402, 1e-9);
     }
+}
+
+// The picture shown at its own size is the last pass pixel for pixel, both in the window's
+// own buffer and in a grab of the window (which paints it anew, with a pass of its own).
+TEST_F(MainWindow, ThePictureAtItsOwnSizeReachesTheWindowPixelForPixel) {
+    TForm1 w(iniPath());
+    showExposed(w);
+    w.Button4->click();  // preset "D": winding, translucent colours, leaves
+    w.repaint();
+    const QRect at = w.Image1->coveredRect().translated(w.Image1->pos());
+    ASSERT_EQ(at.size(), w.picture().size()) << "the picture is shown at its own size";
+    const auto opaque = [](const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); };
+    const QImage onScreen = opaque(w.screen()->grabWindow(w.winId()).toImage());
+    EXPECT_EQ(onScreen.copy(at), opaque(w.picture()));
+    const QImage grabbed = opaque(w.grab().toImage());
+    EXPECT_EQ(grabbed.copy(at), opaque(w.picture()));
 }
 
 TEST_F(MainWindow, WheelOverAnyControlStepsTheLevelsOncePerEvent) {
