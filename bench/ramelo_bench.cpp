@@ -227,9 +227,12 @@ void registerAll() {
                 ->MeasureProcessCPUTime();
         }
     }
-    benchmark::RegisterBenchmark("BM_Geometry/worst2way", BM_Geometry, &findCase("worst2way"))
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    for (const char* name : {"worst2way", "worstWinding"}) {
+        const std::string n = std::string("BM_Geometry/") + name;
+        benchmark::RegisterBenchmark(n.c_str(), BM_Geometry, &findCase(name))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     for (const char* name : {"worst2way", "worst3way", "worstWinding"}) {
         const Case* c = &findCase(name);
         for (const auto& s : sizes) {

@@ -187,6 +187,24 @@ bool TreeDrawer::rotatedOffsets(double cT, double sT, int side, const SpreadTrig
     return true;
 }
 
+bool TreeDrawer::windingOffset(double theta, int32_t turnHundredths, long double length, bool y,
+                               int64_t& out) {
+    // theta is off from the extended direction by the conversion of its two differences (2^-53
+    // of the angle's scale), the double atan2 (an ulp or two of up to pi) and the extended value's
+    // own units of 2^-64: within 2^-49. The turn k / 100 and the sum add a unit of 2^-53 of
+    // their size each; the sine or cosine one more, the length's conversion and the product a
+    // unit of 2^-53 of the product; the extended products are off by units of 2^-64 only. Four
+    // times that bound is kept clear of every .5 boundary.
+    const double a = theta + static_cast<double>(turnHundredths) / 100;
+    const double len = static_cast<double>(length);
+    const double v = (y ? std::sin(a) : std::cos(a)) * len;
+    const double err = 4 * ((0x1p-49 + (std::fabs(a) + 2) * 0x1p-52) * std::fabs(len) +
+                            (std::fabs(v) + 1) * 0x1p-50);
+    if (!roundingSettled(v, err)) return false;
+    out = static_cast<int64_t>(roundSmall(v));
+    return true;
+}
+
 long double TreeDrawer::variedLength(long double dx, long double dy, double h, int32_t f) const {
     if (!exact_) {
         // Each double step is off by at most 2^-53 of its value (h, the length in double
@@ -261,20 +279,34 @@ void TreeDrawer::DrawWindingBranch(SegmentF R, int32_t Level) {
     const long double D = std::sqrt(ex * ex + ey * ey);
     const long double s = (random_.Random(50) + 20) * D / 100;
     const long double p = (random_.Random(50) + 30) * D / 100;
-    const long double theta = std::atan2(ey, ex);
+    // The direction in double precision serves wherever an offset provably rounds as from the
+    // extended one; that one is worked out only when an offset lies too near a .5 boundary.
+    const double thetaFast = std::atan2(static_cast<double>(ey), static_cast<double>(ex));
+    long double theta = 0;
+    bool thetaKnown = false;
+    // One coordinate of a control point: Round(cos(theta + turn) x length) or the sine's.
+    auto offset = [&](int32_t turnHundredths, long double length, bool y) -> int64_t {
+        int64_t o = 0;
+        if (!exact_ && windingOffset(thetaFast, turnHundredths, length, y, o)) return o;
+        if (!thetaKnown) {
+            theta = std::atan2(ey, ex);
+            thetaKnown = true;
+        }
+        const Offsets v = offsets(theta + static_cast<long double>(turnHundredths) / 100, length,
+                                  false);
+        return y ? v.y : v.x;
+    };
 
     // A control point off the segment's direction, x and y each with a turn of its own.
-    auto turn = [this](int sign) {
-        return static_cast<long double>(sign * (random_.Random(45) + 15)) / 100;
-    };
+    auto turn = [this](int sign) { return sign * (random_.Random(45) + 15); };
     const int sign1 = random_.Random(100) % 2 == 0 ? 1 : -1;
     PointF Cs;
-    Cs.x = addOffset(S.x, offsets(theta + turn(sign1), s, false).x);
-    Cs.y = addOffset(S.y, offsets(theta + turn(sign1), s, false).y);
+    Cs.x = addOffset(S.x, offset(turn(sign1), s, false));
+    Cs.y = addOffset(S.y, offset(turn(sign1), s, true));
     const int sign2 = random_.Random(100) % 2 == 0 ? 1 : -1;
     PointF Cp;
-    Cp.x = addOffset(S.x, offsets(theta + turn(sign2), p, false).x);
-    Cp.y = addOffset(S.y, offsets(theta + turn(sign2), p, false).y);
+    Cp.x = addOffset(S.x, offset(turn(sign2), p, false));
+    Cp.y = addOffset(S.y, offset(turn(sign2), p, true));
 
     const LevelValues& lv = level(Level);
     canvas_.setStroke(lv.colour, static_cast<float>(lv.thickness));

@@ -97,6 +97,11 @@ class TreeDrawer {
     bool fastOffsets(long double a, long double angleErr, long double length, bool centre,
                      Offsets& out) const;
     Offsets exactOffsets(long double a, long double length, bool centre) const;
+    // A coordinate of a winding branch's control point, Round(cos(a) x length) (or the sine's
+    // for y) with a = theta + turnHundredths / 100, from the direction theta in double
+    // precision, when it provably rounds as from the extended direction; false otherwise.
+    static bool windingOffset(double theta, int32_t turnHundredths, long double length, bool y,
+                              int64_t& out);
     // Round(f x L / 1000) for L = |(dx, dy)| x BL / 100, the length a varied branch is given.
     // h is the length in double precision.
     long double variedLength(long double dx, long double dy, double h, int32_t f) const;
