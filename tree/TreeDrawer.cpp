@@ -187,19 +187,36 @@ bool TreeDrawer::rotatedOffsets(double cT, double sT, int side, const SpreadTrig
     return true;
 }
 
-bool TreeDrawer::windingOffset(double theta, int32_t turnHundredths, long double length, bool y,
-                               int64_t& out) {
-    // theta is off from the extended direction by the conversion of its two differences (2^-53
-    // of the angle's scale), the double atan2 (an ulp or two of up to pi) and the extended value's
-    // own units of 2^-64: within 2^-49. The turn k / 100 and the sum add a unit of 2^-53 of
-    // their size each; the sine or cosine one more, the length's conversion and the product a
-    // unit of 2^-53 of the product; the extended products are off by units of 2^-64 only. Four
-    // times that bound is kept clear of every .5 boundary.
-    const double a = theta + static_cast<double>(turnHundredths) / 100;
-    const double len = static_cast<double>(length);
-    const double v = (y ? std::sin(a) : std::cos(a)) * len;
-    const double err = 4 * ((0x1p-49 + (std::fabs(a) + 2) * 0x1p-52) * std::fabs(len) +
-                            (std::fabs(v) + 1) * 0x1p-50);
+namespace {
+
+// cos and sin of k / 100 for the turns k = -59 .. 59 of a winding branch's control points.
+struct TurnTrig {
+    double c[119], s[119];
+    TurnTrig() {
+        for (int k = -59; k <= 59; ++k) {
+            c[k + 59] = std::cos(k / 100.0);
+            s[k + 59] = std::sin(k / 100.0);
+        }
+    }
+};
+
+}  // namespace
+
+bool TreeDrawer::windingOffset(const WindingDirection& d, int32_t turnHundredths, int32_t share,
+                               bool y, int64_t& out) {
+    static const TurnTrig trig;
+    if (turnHundredths < -59 || turnHundredths > 59) return false;
+    // cos(theta + t) = cT cos t - sT sin t, sin(theta + t) = sT cos t + cT sin t. The unit
+    // vector is off by a few units of 2^-53 (the differences, the length and the quotient), cos t
+    // and sin t by one or two, the products and the sum by three more: 2^-48 bounds the factor.
+    // The length is off by a few units of 2^-53 of its size, the product by one more; the
+    // extended values by units of 2^-62 of the length only. Four times that bound is kept clear
+    // of every .5 boundary.
+    const double ct = trig.c[turnHundredths + 59], st = trig.s[turnHundredths + 59];
+    const double f = y ? d.s * ct + d.c * st : d.c * ct - d.s * st;
+    const double len = share * d.length / 100;
+    const double v = f * len;
+    const double err = 4 * (std::fabs(len) * 0x1p-47 + (std::fabs(v) + 1) * 0x1p-49);
     if (!roundingSettled(v, err)) return false;
     out = static_cast<int64_t>(roundSmall(v));
     return true;
@@ -274,26 +291,32 @@ void TreeDrawer::DrawWindingBranch(SegmentF R, int32_t Level) {
         canvas_.strokeLine(S, E);
         return;
     }
-    const long double ex = static_cast<long double>(E.x) - S.x;
-    const long double ey = static_cast<long double>(E.y) - S.y;
-    const long double D = std::sqrt(ex * ex + ey * ey);
-    const long double s = (random_.Random(50) + 20) * D / 100;
-    const long double p = (random_.Random(50) + 30) * D / 100;
-    // The direction in double precision serves wherever an offset provably rounds as from the
-    // extended one; that one is worked out only when an offset lies too near a .5 boundary.
-    const double thetaFast = std::atan2(static_cast<double>(ey), static_cast<double>(ex));
-    long double theta = 0;
-    bool thetaKnown = false;
-    // One coordinate of a control point: Round(cos(theta + turn) x length) or the sine's.
-    auto offset = [&](int32_t turnHundredths, long double length, bool y) -> int64_t {
+    const int32_t sShare = random_.Random(50) + 20;  // hundredths of the segment's length
+    const int32_t pShare = random_.Random(50) + 30;
+    // The segment's direction as a unit vector in double precision serves wherever an offset
+    // provably rounds as from the extended direction; the extended values are worked out only
+    // when an offset lies too near a .5 boundary (and always in exact mode).
+    const double dx = static_cast<double>(E.x) - static_cast<double>(S.x);
+    const double dy = static_cast<double>(E.y) - static_cast<double>(S.y);
+    const double dLen = std::sqrt(dx * dx + dy * dy);
+    const WindingDirection fast{dx / dLen, dy / dLen, dLen};
+    struct Extended {
+        long double theta, D;
+    } ext{};
+    bool extKnown = false;
+    // One coordinate of a control point: Round(cos(theta + turn) x length) or the sine's, the
+    // length `share` hundredths of the segment's.
+    auto offset = [&](int32_t turnHundredths, int32_t share, bool y) -> int64_t {
         int64_t o = 0;
-        if (!exact_ && windingOffset(thetaFast, turnHundredths, length, y, o)) return o;
-        if (!thetaKnown) {
-            theta = std::atan2(ey, ex);
-            thetaKnown = true;
+        if (!exact_ && windingOffset(fast, turnHundredths, share, y, o)) return o;
+        if (!extKnown) {
+            const long double ex = static_cast<long double>(E.x) - S.x;
+            const long double ey = static_cast<long double>(E.y) - S.y;
+            ext = {std::atan2(ey, ex), std::sqrt(ex * ex + ey * ey)};
+            extKnown = true;
         }
-        const Offsets v = offsets(theta + static_cast<long double>(turnHundredths) / 100, length,
-                                  false);
+        const Offsets v = offsets(ext.theta + static_cast<long double>(turnHundredths) / 100,
+                                  share * ext.D / 100, false);
         return y ? v.y : v.x;
     };
 
@@ -301,12 +324,12 @@ void TreeDrawer::DrawWindingBranch(SegmentF R, int32_t Level) {
     auto turn = [this](int sign) { return sign * (random_.Random(45) + 15); };
     const int sign1 = random_.Random(100) % 2 == 0 ? 1 : -1;
     PointF Cs;
-    Cs.x = addOffset(S.x, offset(turn(sign1), s, false));
-    Cs.y = addOffset(S.y, offset(turn(sign1), s, true));
+    Cs.x = addOffset(S.x, offset(turn(sign1), sShare, false));
+    Cs.y = addOffset(S.y, offset(turn(sign1), sShare, true));
     const int sign2 = random_.Random(100) % 2 == 0 ? 1 : -1;
     PointF Cp;
-    Cp.x = addOffset(S.x, offset(turn(sign2), p, false));
-    Cp.y = addOffset(S.y, offset(turn(sign2), p, true));
+    Cp.x = addOffset(S.x, offset(turn(sign2), pShare, false));
+    Cp.y = addOffset(S.y, offset(turn(sign2), pShare, true));
 
     const LevelValues& lv = level(Level);
     canvas_.setStroke(lv.colour, static_cast<float>(lv.thickness));

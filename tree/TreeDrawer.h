@@ -97,11 +97,16 @@ class TreeDrawer {
     bool fastOffsets(long double a, long double angleErr, long double length, bool centre,
                      Offsets& out) const;
     Offsets exactOffsets(long double a, long double length, bool centre) const;
-    // A coordinate of a winding branch's control point, Round(cos(a) x length) (or the sine's
-    // for y) with a = theta + turnHundredths / 100, from the direction theta in double
-    // precision, when it provably rounds as from the extended direction; false otherwise.
-    static bool windingOffset(double theta, int32_t turnHundredths, long double length, bool y,
-                              int64_t& out);
+    // A winding branch's segment: its direction as a unit vector and its length, in double
+    // precision.
+    struct WindingDirection {
+        double c, s, length;
+    };
+    // A coordinate of a winding branch's control point, Round(cos(a) x L) (or the sine's for y)
+    // with a = theta + turnHundredths / 100 and L = share x the length / 100, when the double
+    // values provably round as the extended ones; false otherwise.
+    static bool windingOffset(const WindingDirection& d, int32_t turnHundredths, int32_t share,
+                              bool y, int64_t& out);
     // Round(f x L / 1000) for L = |(dx, dy)| x BL / 100, the length a varied branch is given.
     // h is the length in double precision.
     long double variedLength(long double dx, long double dy, double h, int32_t f) const;
