@@ -40,6 +40,25 @@ struct SquareShare {
     }
 };
 
+// Sets p[0 .. n) to zero, n >= 1; the short runs a piece adds to a row without a library call.
+inline void zeroRun(uint8_t* p, int n) {
+    if (n > 16) {
+        std::memset(p, 0, static_cast<size_t>(n));
+    } else if (n >= 8) {
+        const uint64_t z = 0;
+        std::memcpy(p, &z, 8);
+        std::memcpy(p + n - 8, &z, 8);
+    } else if (n >= 4) {
+        const uint32_t z = 0;
+        std::memcpy(p, &z, 4);
+        std::memcpy(p + n - 4, &z, 4);
+    } else {
+        p[0] = 0;
+        if (n > 1) p[1] = 0;
+        if (n > 2) p[2] = 0;
+    }
+}
+
 #ifdef __SSE2__
 struct ShareFour {
     __m128 flat, negFlat, reach, negReach, invP, invTwoPQ;
@@ -128,36 +147,50 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
     // columns within R of the part of the piece within R of the row's centre.
     const int ya = std::max(y0_, iceil(std::min(ay, by) - R - 0.5));
     const int yb = std::min(y1_, ifloor(std::max(ay, by) + R - 0.5));
+    // The columns of a row: those within R of the piece's box, and (for a piece steep enough
+    // for it to narrow them) those whose centres lie less than R across its line, within
+    // R / |uy| of where the line crosses the row's centre (a little more, for rounding). A
+    // shallow piece takes the columns within R of its part within R of the row's centre.
+    const bool steep = std::fabs(dy) >= std::fabs(dx);
+    const bool across = std::fabs(uy) > 0.2;
+    const double slope = across ? ux / uy : 0.0;
+    const double acrossReach = across ? R / std::fabs(uy) + 1e-6 : 0.0;
+    const int boxLeft = std::max(x0_, iceil(std::min(ax, bx) - R - 0.5));
+    const int boxRight = std::min(x1_, ifloor(std::max(ax, bx) + R - 0.5));
     const double invDy = dy != 0 ? 1 / dy : 0.0;
     for (int y = ya; y <= yb; ++y) {
-        double xa = std::min(ax, bx), xb = std::max(ax, bx);
-        if (dy != 0) {
+        int xs = boxLeft, xe = boxRight;
+        if (!steep && dy != 0) {
             double t0 = (y + 0.5 - R - ay) * invDy, t1 = (y + 0.5 + R - ay) * invDy;
             if (t0 > t1) std::swap(t0, t1);
             t0 = std::max(t0, 0.0);
             t1 = std::min(t1, 1.0);
-            xa = ax + t0 * dx;
-            xb = ax + t1 * dx;
+            double xa = ax + t0 * dx, xb = ax + t1 * dx;
             if (xa > xb) std::swap(xa, xb);
+            xs = std::max(xs, iceil(xa - R - 0.5));
+            xe = std::min(xe, ifloor(xb + R - 0.5));
         }
-        const int xs = std::max(x0_, iceil(xa - R - 0.5));
-        const int xe = std::min(x1_, ifloor(xb + R - 0.5));
+        if (across) {
+            const double mid = ax + (y + 0.5 - ay) * slope;
+            xs = std::max(xs, iceil(mid - acrossReach - 0.5));
+            xe = std::min(xe, ifloor(mid + acrossReach - 0.5));
+        }
         if (xs > xe) continue;
         const size_t k = static_cast<size_t>(y - y0_);
         uint8_t* cov = &cover_[k * stride_] - x0_;
         int& lo = spans_[2 * k];
         int& hi = spans_[2 * k + 1];
         if (lo > hi) {
-            std::memset(cov + xs, 0, static_cast<size_t>(xe - xs + 1));
+            zeroRun(cov + xs, xe - xs + 1);
             lo = xs;
             hi = xe;
         } else {
             if (xs < lo) {
-                std::memset(cov + xs, 0, static_cast<size_t>(lo - xs));
+                zeroRun(cov + xs, lo - xs);
                 lo = xs;
             }
             if (xe > hi) {
-                std::memset(cov + hi + 1, 0, static_cast<size_t>(xe - hi));
+                zeroRun(cov + hi + 1, xe - hi);
                 hi = xe;
             }
         }
@@ -174,14 +207,14 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
         for (; x <= xe; x += 4) {
             const __m128 rx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x - ax)), steps);
             const __m128 along = _mm_add_ps(_mm_mul_ps(vux, rx), alongY);
-            const __m128 across = _mm_and_ps(absMask, _mm_sub_ps(_mm_mul_ps(vuy, rx), acrossY));
+            const __m128 acrossD = _mm_and_ps(absMask, _mm_sub_ps(_mm_mul_ps(vuy, rx), acrossY));
             const __m128 before = _mm_cmplt_ps(along, zero);
             const __m128 past = _mm_cmpgt_ps(along, vlen);
             const __m128 ex = _mm_sub_ps(rx, _mm_and_ps(past, vdx));
             const __m128 ey2 = _mm_or_ps(_mm_and_ps(past, eyPast), _mm_andnot_ps(past, eyBefore));
             const __m128 capD = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), ey2));
             const __m128 outside = _mm_or_ps(before, past);
-            const __m128 d = _mm_or_ps(_mm_and_ps(outside, capD), _mm_andnot_ps(outside, across));
+            const __m128 d = _mm_or_ps(_mm_and_ps(outside, capD), _mm_andnot_ps(outside, acrossD));
             __m128 cover = shareFour(_mm_sub_ps(vr, d), q);
             if (thin) cover = _mm_sub_ps(_mm_add_ps(cover, shareFour(_mm_add_ps(vr, d), q)), one);
             const __m128i v32 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, scale), half));
