@@ -110,17 +110,42 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
     spans_.assign(2 * rows, 0);
     for (size_t i = 0; i < rows; ++i) spans_[2 * i] = 1;
     if (count == 1) {
-        piece(pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y(), r);
+        piece(pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y(), r, R, R);
         return;
     }
-    for (int i = 0; i + 1 < count; ++i)
-        piece(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), r);
+    // How far before its start and past its end a piece is drawn: at the polyline's two ends
+    // its whole cap; where two pieces meet, only the wedge on the outside of the bend that lies
+    // beyond both pieces' bands (R x the sine of the bend; a bend of a right angle or more, or
+    // a piece of no length, the whole cap). Everywhere else the neighbour's band lies nearer.
+    auto direction = [&](int i) {
+        const double dx = pts[i + 1].x() - pts[i].x(), dy = pts[i + 1].y() - pts[i].y();
+        const double len = std::sqrt(dx * dx + dy * dy);
+        return len > 0 ? QPointF(dx / len, dy / len) : QPointF(0, 0);
+    };
+    auto jointReach = [R](QPointF u, QPointF v) {
+        if (u.isNull() || v.isNull()) return R;
+        const double dot = u.x() * v.x() + u.y() * v.y();
+        if (dot <= 0) return R;
+        return std::min(R, R * std::fabs(u.x() * v.y() - u.y() * v.x()) + 1e-3);
+    };
+    const int n = count - 1;
+    QPointF here = direction(0);
+    double before = R;
+    for (int i = 0; i < n; ++i) {
+        const QPointF next = i + 1 < n ? direction(i + 1) : QPointF();
+        const double after = i + 1 < n ? jointReach(here, next) : R;
+        piece(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), r, before, after);
+        before = after;
+        here = next;
+    }
 }
 
 // One round-capped piece: across its band a pixel is covered by the band's two edges, beyond
-// its ends by the edges of a band as wide about the end point, facing the same way (the caps
-// of inner pieces lie under their neighbours; the two outer ones are that close to round).
-void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, double r) {
+// its ends by the edges of a band as wide about the end point, facing the same way (the two
+// outer caps are that close to round). It is drawn from `before` ahead of its start to `after`
+// past its end.
+void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, double r,
+                                double before, double after) {
     const double R = r + kCorner;
     const double dx = bx - ax, dy = by - ay;
     const double len = std::sqrt(dx * dx + dy * dy);
@@ -143,38 +168,43 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
     const __m128 steps = _mm_set_ps(3.5f, 2.5f, 1.5f, 0.5f);
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
 #endif
-    // The rows whose centres lie within R of the piece's height, and in each of them the
-    // columns within R of the part of the piece within R of the row's centre.
-    const int ya = std::max(y0_, iceil(std::min(ay, by) - R - 0.5));
-    const int yb = std::min(y1_, ifloor(std::max(ay, by) + R - 0.5));
-    // The columns of a row: those within R of the piece's box, and (for a piece steep enough
-    // for it to narrow them) those whose centres lie less than R across its line, within
-    // R / |uy| of where the line crosses the row's centre (a little more, for rounding). A
-    // shallow piece takes the columns within R of its part within R of the row's centre.
-    const bool steep = std::fabs(dy) >= std::fabs(dx);
-    const bool across = std::fabs(uy) > 0.2;
-    const double slope = across ? ux / uy : 0.0;
-    const double acrossReach = across ? R / std::fabs(uy) + 1e-6 : 0.0;
-    const int boxLeft = std::max(x0_, iceil(std::min(ax, bx) - R - 0.5));
-    const int boxRight = std::min(x1_, ifloor(std::max(ax, bx) + R - 0.5));
-    const double invDy = dy != 0 ? 1 / dy : 0.0;
+    // The pixels drawn are those whose centres lie in the parallelogram of the points from
+    // `before` ahead of the start to `after` past the end along the piece, and less than R
+    // across it (a little more either way, for rounding): its rows, and in each row the
+    // columns where both its along and its across limits hold.
+    constexpr double kSlack = 1e-4;
+    const double alongLo = -before - kSlack, alongHi = len + after + kSlack;
+    const double acrossR = R + kSlack;
+    const double xAlong0 = alongLo * ux, xAlong1 = alongHi * ux;
+    const double yAlong0 = alongLo * uy, yAlong1 = alongHi * uy;
+    const double xAcross = acrossR * std::fabs(uy), yAcross = acrossR * std::fabs(ux);
+    const double cxLo = ax + std::min(xAlong0, xAlong1) - xAcross;
+    const double cxHi = ax + std::max(xAlong0, xAlong1) + xAcross;
+    const double cyLo = ay + std::min(yAlong0, yAlong1) - yAcross;
+    const double cyHi = ay + std::max(yAlong0, yAlong1) + yAcross;
+    const int ya = std::max(y0_, iceil(cyLo - 0.5));
+    const int yb = std::min(y1_, ifloor(cyHi - 0.5));
+    const int boxLeft = std::max(x0_, iceil(cxLo - 0.5));
+    const int boxRight = std::min(x1_, ifloor(cxHi - 0.5));
+    const bool alongLimits = std::fabs(ux) > 1e-3, acrossLimits = std::fabs(uy) > 1e-3;
+    const double invUx = alongLimits ? 1 / ux : 0.0, invUy = acrossLimits ? 1 / uy : 0.0;
     for (int y = ya; y <= yb; ++y) {
-        int xs = boxLeft, xe = boxRight;
-        if (!steep && dy != 0) {
-            double t0 = (y + 0.5 - R - ay) * invDy, t1 = (y + 0.5 + R - ay) * invDy;
-            if (t0 > t1) std::swap(t0, t1);
-            t0 = std::max(t0, 0.0);
-            t1 = std::min(t1, 1.0);
-            double xa = ax + t0 * dx, xb = ax + t1 * dx;
-            if (xa > xb) std::swap(xa, xb);
-            xs = std::max(xs, iceil(xa - R - 0.5));
-            xe = std::min(xe, ifloor(xb + R - 0.5));
+        const double rowY = y + 0.5 - ay;
+        double rxLo = cxLo - ax, rxHi = cxHi - ax;  // in x - ax
+        if (alongLimits) {
+            double a0 = (alongLo - uy * rowY) * invUx, a1 = (alongHi - uy * rowY) * invUx;
+            if (a0 > a1) std::swap(a0, a1);
+            rxLo = std::max(rxLo, a0);
+            rxHi = std::min(rxHi, a1);
         }
-        if (across) {
-            const double mid = ax + (y + 0.5 - ay) * slope;
-            xs = std::max(xs, iceil(mid - acrossReach - 0.5));
-            xe = std::min(xe, ifloor(mid + acrossReach - 0.5));
+        if (acrossLimits) {
+            double c0 = (ux * rowY - acrossR) * invUy, c1 = (ux * rowY + acrossR) * invUy;
+            if (c0 > c1) std::swap(c0, c1);
+            rxLo = std::max(rxLo, c0);
+            rxHi = std::min(rxHi, c1);
         }
+        const int xs = std::max(boxLeft, iceil(ax + rxLo - 0.5));
+        const int xe = std::min(boxRight, ifloor(ax + rxHi - 0.5));
         if (xs > xe) continue;
         const size_t k = static_cast<size_t>(y - y0_);
         uint8_t* cov = &cover_[k * stride_] - x0_;
@@ -208,12 +238,12 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
             const __m128 rx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x - ax)), steps);
             const __m128 along = _mm_add_ps(_mm_mul_ps(vux, rx), alongY);
             const __m128 acrossD = _mm_and_ps(absMask, _mm_sub_ps(_mm_mul_ps(vuy, rx), acrossY));
-            const __m128 before = _mm_cmplt_ps(along, zero);
+            const __m128 isBefore = _mm_cmplt_ps(along, zero);
             const __m128 past = _mm_cmpgt_ps(along, vlen);
             const __m128 ex = _mm_sub_ps(rx, _mm_and_ps(past, vdx));
             const __m128 ey2 = _mm_or_ps(_mm_and_ps(past, eyPast), _mm_andnot_ps(past, eyBefore));
             const __m128 capD = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), ey2));
-            const __m128 outside = _mm_or_ps(before, past);
+            const __m128 outside = _mm_or_ps(isBefore, past);
             const __m128 d = _mm_or_ps(_mm_and_ps(outside, capD), _mm_andnot_ps(outside, acrossD));
             __m128 cover = shareFour(_mm_sub_ps(vr, d), q);
             if (thin) cover = _mm_sub_ps(_mm_add_ps(cover, shareFour(_mm_add_ps(vr, d), q)), one);

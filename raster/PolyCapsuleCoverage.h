@@ -29,7 +29,7 @@ class PolyCapsuleCoverage {
     bool row(int y, int& xs, int& xe, const uint8_t*& cov) const;
 
   private:
-    void piece(double ax, double ay, double bx, double by, double r);
+    void piece(double ax, double ay, double bx, double by, double r, double before, double after);
 
     std::vector<uint8_t>& cover_;
     std::vector<int>& spans_;
