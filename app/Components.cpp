@@ -1,6 +1,9 @@
 #include "app/Components.h"
 
+#include <QBackingStore>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -212,14 +215,28 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
 void ImageView::setOwnImage(const QImage& image) {
     own_ = image;
     source_ = &own_;
+    changedWholly_ = true;
     update();
 }
 
 void ImageView::setImageSource(const QImage* image, QSize logicalSize, double scale) {
+    const double newScale = scale > 0 ? scale : 1.0;
+    if (image != source_ || logicalSize != logical_ || newScale != scale_) {
+        changedWholly_ = true;
+    }
     source_ = image;
     logical_ = logicalSize;
-    scale_ = scale > 0 ? scale : 1.0;
+    scale_ = newScale;
     // Shown at the next paint of the view, as a change of the image itself is.
+}
+
+void ImageView::imageChanged(const QRegion& area) {
+    changed_ += area;
+}
+
+void ImageView::imageChangedWholly() {
+    changedWholly_ = true;
+    changed_ = QRegion();
 }
 
 QSizeF ImageView::logicalSize() const {
@@ -273,7 +290,7 @@ QRect ImageView::coveredRect() const {
     return target.toRect();
 }
 
-void ImageView::paintEvent(QPaintEvent*) {
+void ImageView::paintEvent(QPaintEvent* event) {
     const QRectF target = targetRect();
     if (target.isEmpty()) {
         return;
@@ -289,10 +306,99 @@ void ImageView::paintEvent(QPaintEvent*) {
         // place: the painter then copies its rows into the window, whose buffer is opaque too,
         // instead of converting every pixel.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(target, opaqueView(*source_), sourceRect());
+        const QImage view = opaqueView(*source_);
+        const QRegion parts = partsToCopy(painter, event->region(), target);
+        if (parts.isEmpty()) {
+            painter.drawImage(target, view, sourceRect());
+        } else {
+            const double ratio = devicePixelRatio();
+            for (const QRect& part : parts) {
+                painter.drawImage(QRectF(target.x() + part.x() / ratio, target.y() + part.y() / ratio,
+                                         part.width() / ratio, part.height() / ratio),
+                                  view, QRectF(part));
+            }
+        }
+        noteShown(painter, event->region(), target);
         return;
     }
     painter.drawImage(target, *source_, sourceRect());
+}
+
+const QImage* ImageView::windowBuffer(QPainter& painter) const {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    QBackingStore* store = window()->backingStore();
+    if (!device || !store || device != store->paintDevice() ||
+        device->devType() != QInternal::Image) {
+        return nullptr;
+    }
+    return static_cast<const QImage*>(device);
+}
+
+namespace {
+
+// The rectangle of the device that `target` (widget coordinates) covers, when the painter maps
+// it there by a translation and a scale onto whole pixels; empty otherwise.
+QRect deviceRect(const QPainter& painter, const QRectF& target) {
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale) {
+        return {};
+    }
+    const QRectF mapped = t.mapRect(target);
+    const QRect whole = mapped.toRect();
+    return QRectF(whole) == mapped ? whole : QRect();
+}
+
+}  // namespace
+
+QRegion ImageView::partsToCopy(QPainter& painter, const QRegion& painted,
+                               const QRectF& target) const {
+    // Anything but a paint of the whole picture into the window's buffer, as it was left by the
+    // last whole showing, copies the whole picture (an empty answer).
+    const double ratio = devicePixelRatio();
+    if (changedWholly_ || !shown_.valid || ratio != std::round(ratio) ||
+        !(QRegion(target.toRect()) - painted).isEmpty()) {
+        return {};
+    }
+    const QImage* buffer = windowBuffer(painter);
+    if (!buffer || (buffer->cacheKey() >> 32) != shown_.buffer ||
+        buffer->size() != shown_.bufferSize || deviceRect(painter, target) != shown_.device) {
+        return {};
+    }
+    for (int i = 0; i < Shown::kProbes; ++i) {
+        if (buffer->pixel(shown_.probes[i]) != shown_.values[i]) {
+            return {};
+        }
+    }
+    const QRegion parts = changed_ & sourceRect().toRect();
+    // Nothing changed: one row keeps the paint from being taken for a whole one.
+    return parts.isEmpty() ? QRegion(0, 0, 1, 1) : parts;
+}
+
+void ImageView::noteShown(QPainter& painter, const QRegion& painted, const QRectF& target) {
+    const QImage* buffer = windowBuffer(painter);
+    if (!buffer) {
+        return;  // a grab: the window's buffer is as it was
+    }
+    const QRect device = deviceRect(painter, target);
+    if (!(QRegion(target.toRect()) - painted).isEmpty() || device.isEmpty() ||
+        !buffer->rect().contains(device)) {
+        // Part of the picture, or not at whole pixels: no longer known to be whole there.
+        shown_.valid = false;
+        return;
+    }
+    shown_.valid = true;
+    shown_.buffer = buffer->cacheKey() >> 32;
+    shown_.bufferSize = buffer->size();
+    shown_.device = device;
+    const int xs[3] = {device.left(), device.center().x(), device.right()};
+    const int ys[3] = {device.top(), device.center().y(), device.bottom()};
+    for (int i = 0; i < Shown::kProbes; ++i) {
+        shown_.probes[i] = QPoint(xs[i % 3], ys[i / 3]);
+        shown_.values[i] = buffer->pixel(shown_.probes[i]);
+    }
+    changed_ = QRegion();
+    changedWholly_ = false;
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {

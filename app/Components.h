@@ -2,8 +2,10 @@
 
 #include <QCheckBox>
 #include <QImage>
+#include <QRegion>
 #include <QRadioButton>
 #include <QWidget>
+#include <array>
 
 namespace ramelo {
 
@@ -116,6 +118,11 @@ class ImageView : public QWidget {
 
     // Whether every pixel of the image is opaque (no pixel shows what lies under it).
     void setOpaqueImage(bool opaque) { opaqueImage_ = opaque; }
+    // The image now differs from the one it replaced at most within `area` (image pixels), or
+    // anywhere. A paint that shows the whole of an opaque image at its own size in the window's
+    // buffer, which still holds the image shown there last, copies only what changed since.
+    void imageChanged(const QRegion& area);
+    void imageChangedWholly();
     // The part of the widget that the image covers wholly, pixel for pixel: its target when
     // the image is opaque and shown at its own size on whole device pixels; empty otherwise.
     QRect coveredRect() const;
@@ -135,12 +142,33 @@ class ImageView : public QWidget {
     // The image's pixels fall one to one on the device's pixels at `target`.
     bool oneToOne(const QRectF& target) const;
 
+    // What the window's buffer holds of the image: the image as it was last shown whole, at
+    // `device`, unless something else has written there since (the probes tell, or another
+    // buffer).
+    struct Shown {
+        static constexpr int kProbes = 9;
+        bool valid = false;
+        qint64 buffer = 0;  // the buffer's serial number
+        QSize bufferSize;
+        QRect device;  // where the image lies in the buffer
+        std::array<QPoint, kProbes> probes{};
+        std::array<QRgb, kProbes> values{};
+    };
+    // The window's buffer when this paint goes there (not a grab or another device).
+    const QImage* windowBuffer(QPainter& painter) const;
+    // The parts of the image (in image pixels) that this paint has to copy.
+    QRegion partsToCopy(QPainter& painter, const QRegion& painted, const QRectF& target) const;
+    void noteShown(QPainter& painter, const QRegion& painted, const QRectF& target);
+
     QImage own_;
     const QImage* source_ = nullptr;
     QSize logical_;
     double scale_ = 1.0;
     bool pressed_ = false;
     bool opaqueImage_ = false;
+    QRegion changed_;  // since the image was last shown whole
+    bool changedWholly_ = true;
+    Shown shown_;
 };
 
 }  // namespace ramelo

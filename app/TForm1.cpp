@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "app/DrawnArea.h"
 #include "app/ScreenPlacement.h"
 #include "dialogs/About.h"
 #include "dialogs/CornerButton.h"
@@ -646,6 +647,17 @@ void TForm1::Ramelo1() {
     // which is drawn at the screen's device pixel ratio; the picture bitmap of the logical size
     // is drawn from that list when it is asked for (picture()).
     const double scale = pictureScale();
+    // Until the pass has ended well the picture may have changed anywhere.
+    struct Unknown {
+        TForm1& w;
+        bool known = false;
+        ~Unknown() {
+            if (!known) {
+                w.lastDrawn_.reset();
+                w.Image1->imageChangedWholly();
+            }
+        }
+    } unknown{*this};
     if (scale == 1.0) {
         drawTree(P, frame, *canvas_, passRandom);
     } else {
@@ -663,6 +675,18 @@ void TForm1::Ramelo1() {
     Image1->setImageSource(&canvas_->image(),
                            QSize(std::max(0, frame.pictureWidth()), std::max(0, frame.pictureHeight())),
                            scale);
+    // The new picture differs from the last one only where either of the two passes drew, both
+    // onto the same background: that is all the screen needs of it.
+    const QSize size = canvas_->image().size();
+    std::optional<QRegion> drawn = drawnArea(canvas_->displayList(), size);
+    if (drawn && lastDrawn_ && size == lastSize_) {
+        Image1->imageChanged(*drawn + *lastDrawn_);
+    } else {
+        Image1->imageChangedWholly();
+    }
+    lastDrawn_ = std::move(drawn);
+    lastSize_ = size;
+    unknown.known = true;
     ++passCount_;
     // Outside a paint the new picture is shown at the next paint of its area; a pass made by
     // a paint asks for none, so painting never feeds itself.

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QMargins>
 #include <QRect>
+#include <QRegion>
+#include <QSize>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -236,6 +238,10 @@ class TForm1 : public QWidget, public MainWindowLink {
     // The last pass at scale 1 when the screen's picture is scaled (at scale 1 the screen's
     // canvas keeps it).
     RecordingCanvas scaledPass_;
+    // Where the last pass drew into the screen's picture, and that picture's size (none while
+    // unknown).
+    std::optional<QRegion> lastDrawn_;
+    QSize lastSize_;
     QString treeName_;
     QString saveTreeMemNum_;
     int64_t passCount_ = 0;

@@ -1,5 +1,6 @@
 // The main window: start-up, outer and client sizes, layout, minimum size, painting, closing.
 #include <cmath>
+#include <functional>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -332,18 +333,57 @@ TEST_F(MainWindow, PictureIsScaledByOneFactorAndCentred) {
     }
 }
 
-// The picture shown at its own size is the last pass pixel for pixel, both in the window's
-// own buffer and in a grab of the window (which paints it anew, with a pass of its own).
+// The picture shown at its own size is the last pass pixel for pixel, in the window's own buffer
+// after every kind of change (a paint copies only what changed since the picture was last
+// shown whole there) and in a grab of the window (which paints it anew, with a pass of its own).
 TEST_F(MainWindow, ThePictureAtItsOwnSizeReachesTheWindowPixelForPixel) {
     TForm1 w(iniPath());
     showExposed(w);
-    w.Button4->click();  // preset "D": winding, translucent colours, leaves
-    w.repaint();
-    const QRect at = w.Image1->coveredRect().translated(w.Image1->pos());
-    ASSERT_EQ(at.size(), w.picture().size()) << "the picture is shown at its own size";
     const auto opaque = [](const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); };
-    const QImage onScreen = opaque(w.screen()->grabWindow(w.winId()).toImage());
-    EXPECT_EQ(onScreen.copy(at), opaque(w.picture()));
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+        }
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> action;
+    };
+    const Step steps[] = {
+        {"preset D: winding, translucent colours, leaves", [&] { w.Button4->click(); }},
+        {"window repaint", [&] { w.repaint(); }},
+        {"a larger tree", [&] { w.Button1->click(); }},
+        {"two passes before a paint", [&] {
+             w.CornerButtonRedraw->click();
+             w.TrackBarBW->setValue(33.5f);
+         }},
+        {"fewer levels: a small tree", [&] {
+             for (int i = 0; i < 6; ++i) {
+                 w.CornerButtonBack->click();
+             }
+         }},
+        {"a corner of the picture area, then the rest", [&] { w.update(QRect(3, 3, 30, 20)); }},
+        {"a larger window", [&] { w.resize(1100, 800); }},
+        {"hidden and shown again", [&] {
+             w.hide();
+             w.CornerButtonDraw->click();
+             showExposed(w);
+         }},
+        {"a pass that draws nothing", [&] {
+             w.P.NB = 0;
+             w.CornerButtonRedraw->click();
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.action();
+        settle();
+        const QRect at = w.Image1->coveredRect().translated(w.Image1->pos());
+        ASSERT_EQ(at.size(), w.picture().size()) << "the picture is shown at its own size";
+        const QImage onScreen = opaque(w.screen()->grabWindow(w.winId()).toImage());
+        EXPECT_EQ(onScreen.copy(at), opaque(w.picture()));
+    }
+    const QRect at = w.Image1->coveredRect().translated(w.Image1->pos());
     const QImage grabbed = opaque(w.grab().toImage());
     EXPECT_EQ(grabbed.copy(at), opaque(w.picture()));
 }
