@@ -1,6 +1,9 @@
 // Dragging a track bar on the main window: one change handler (its drawing pass) plus the
-// repaint that follows (a second pass, then the scaled picture), with the tree of preset "A"
-// in a window of the outer size 1920 x 1080.
+// repaint that follows (a second pass, then the picture), with the tree of preset "A" in a
+// window of the outer size 1920 x 1080. Without a window manager the picture area is as wide as
+// the picture, which is shown at its own size; under one whose frame is narrower than the
+// design's (`framed`: a border of one pixel, as openbox draws it) the area is two pixels wider
+// and the picture is scaled to fill it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,12 +15,24 @@
 
 namespace {
 
+// The window as a window manager frames it with a border of one pixel and a title bar.
+class FramedWindow : public ramelo::TForm1 {
+  public:
+    using TForm1::TForm1;
+
+  protected:
+    QMargins frameMargins() const override {
+        return isVisible() ? QMargins(1, 21, 1, 1) : QMargins();
+    }
+};
+
 struct DragWindow {
     QTemporaryDir dir;
     std::unique_ptr<ramelo::TForm1> w;
 
-    DragWindow() {
-        w = std::make_unique<ramelo::TForm1>(dir.filePath(QStringLiteral("RAMELO1.ini")));
+    explicit DragWindow(bool framed = false) {
+        const QString ini = dir.filePath(QStringLiteral("RAMELO1.ini"));
+        w = framed ? std::make_unique<FramedWindow>(ini) : std::make_unique<ramelo::TForm1>(ini);
         w->show();
         for (int i = 0; i < 1000 && !(w->windowHandle() && w->windowHandle()->isExposed()); ++i) {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -63,15 +78,44 @@ void BM_Drag(benchmark::State& state) {
 }
 BENCHMARK(BM_Drag)->Name("BM_Drag/presetA/1920x1080")->Unit(benchmark::kMillisecond);
 
-// The repaint alone: one pass and the scaled picture.
-void BM_Repaint(benchmark::State& state) {
-    DragWindow d;
+// A repaint of the whole window: one pass, the picture and the whole control panel, as after a
+// resize or when the window first shows.
+void BM_Repaint(benchmark::State& state, bool framed) {
+    DragWindow d(framed);
     ramelo::TForm1& w = *d.w;
     for (auto _ : state) {
         w.repaint();
     }
 }
-BENCHMARK(BM_Repaint)->Name("BM_Repaint/presetA/1920x1080")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repaint, plain, false)
+    ->Name("BM_Repaint/presetA/1920x1080")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repaint, framed, true)
+    ->Name("BM_Repaint/presetA/1920x1080/framed")
+    ->Unit(benchmark::kMillisecond);
+
+// What follows every change's pass: the repaint of the picture area that it asks for (one more
+// pass, then the picture), the panel left alone.
+void BM_PictureRepaint(benchmark::State& state, bool framed) {
+    DragWindow d(framed);
+    ramelo::TForm1& w = *d.w;
+    for (auto _ : state) {
+        const int64_t before = w.passCount();
+        w.update(w.Image1->geometry());
+        QApplication::processEvents();
+        if (w.passCount() - before != 1) {
+            state.SkipWithError("expected one pass in the repaint");
+            break;
+        }
+    }
+    state.counters["scaled"] = w.Image1->coveredRect().isEmpty() ? 1 : 0;
+}
+BENCHMARK_CAPTURE(BM_PictureRepaint, plain, false)
+    ->Name("BM_PictureRepaint/presetA/1920x1080")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PictureRepaint, framed, true)
+    ->Name("BM_PictureRepaint/presetA/1920x1080/framed")
+    ->Unit(benchmark::kMillisecond);
 
 // The drawing pass alone, as a change handler runs it (its repaint request is left pending).
 void BM_Pass(benchmark::State& state) {
