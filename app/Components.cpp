@@ -283,11 +283,21 @@ bool ImageView::oneToOne(const QRectF& target) const {
 
 QRect ImageView::coveredRect() const {
     const QRectF target = targetRect();
-    if (!opaqueImage_ || target.isEmpty() || !oneToOne(target) ||
-        target != QRectF(target.toRect())) {
+    if (!opaqueImage_ || target.isEmpty()) {
         return {};
     }
-    return target.toRect();
+    if (oneToOne(target)) {
+        return target == QRectF(target.toRect()) ? target.toRect() : QRect();
+    }
+    if (devicePixelRatio() != 1.0) {
+        return {};
+    }
+    // Scaled, on a screen whose pixels are the widget's: the painter fills the pixels from the
+    // rounded left and top edges of the target up to its rounded right and bottom edges, each
+    // with a smoothed sample of the opaque picture.
+    const int left = qRound(target.left());
+    const int top = qRound(target.top());
+    return {left, top, qRound(target.right()) - left, qRound(target.bottom()) - top};
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {
@@ -300,28 +310,51 @@ void ImageView::paintEvent(QPaintEvent* event) {
     // the device's pixels is copied as it is, which costs a fraction of a smooth transform.
     const bool exact = oneToOne(target);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
-    if (exact && opaqueImage_) {
+    const QRect covered = coveredRect();
+    if (covered.isEmpty()) {
+        painter.drawImage(target, *source_, sourceRect());
+        return;
+    }
+    const bool known = holdsShown(painter, event->region(), covered);
+    if (exact) {
         // An opaque picture replaces what lies under it rather than being blended over it, and
         // is handed over as the opaque format its pixels already are (every alpha 255), read in
         // place: the painter then copies its rows into the window, whose buffer is opaque too,
-        // instead of converting every pixel.
+        // instead of converting every pixel. Where the buffer still holds the picture shown
+        // last, only what changed since is copied.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         const QImage view = opaqueView(*source_);
-        const QRegion parts = partsToCopy(painter, event->region(), target);
-        if (parts.isEmpty()) {
+        if (!known) {
             painter.drawImage(target, view, sourceRect());
         } else {
             const double ratio = devicePixelRatio();
-            for (const QRect& part : parts) {
+            for (const QRect& part : changed_ & sourceRect().toRect()) {
                 painter.drawImage(QRectF(target.x() + part.x() / ratio, target.y() + part.y() / ratio,
                                          part.width() / ratio, part.height() / ratio),
                                   view, QRectF(part));
             }
         }
-        noteShown(painter, event->region(), target);
-        return;
+    } else {
+        // Scaled and smoothed: a pixel's sample reaches a pixel of the picture either side, so
+        // a change repaints its rows one picture pixel beyond it and more. Each row is painted
+        // from the picture's left edge on, where the painter starts its steps through the
+        // picture, so that every pixel gets the value a paint of the whole picture gives it.
+        if (known) {
+            const double k = target.width() / sourceRect().width();
+            QRegion rows;
+            for (const QRect& part : changed_) {
+                const int y0 = static_cast<int>(std::floor(target.top() + (part.top() - 2) * k));
+                const int y1 =
+                    static_cast<int>(std::ceil(target.top() + (part.bottom() + 3) * k));
+                const int x1 =
+                    static_cast<int>(std::ceil(target.left() + (part.right() + 3) * k));
+                rows += QRect(covered.left(), y0, x1 - covered.left(), y1 - y0) & covered;
+            }
+            painter.setClipRegion(rows);
+        }
+        painter.drawImage(target, *source_, sourceRect());
     }
-    painter.drawImage(target, *source_, sourceRect());
+    noteShown(painter, event->region(), covered);
 }
 
 const QImage* ImageView::windowBuffer(QPainter& painter) const {
@@ -337,51 +370,48 @@ const QImage* ImageView::windowBuffer(QPainter& painter) const {
 
 namespace {
 
-// The rectangle of the device that `target` (widget coordinates) covers, when the painter maps
-// it there by a translation and a scale onto whole pixels; empty otherwise.
-QRect deviceRect(const QPainter& painter, const QRectF& target) {
+// The rectangle of the device that `rect` (widget coordinates) covers, when the painter maps it
+// there by a translation and a scale onto whole pixels; empty otherwise.
+QRect deviceRect(const QPainter& painter, const QRectF& rect) {
     const QTransform& t = painter.deviceTransform();
     if (t.type() > QTransform::TxScale) {
         return {};
     }
-    const QRectF mapped = t.mapRect(target);
+    const QRectF mapped = t.mapRect(rect);
     const QRect whole = mapped.toRect();
     return QRectF(whole) == mapped ? whole : QRect();
 }
 
 }  // namespace
 
-QRegion ImageView::partsToCopy(QPainter& painter, const QRegion& painted,
-                               const QRectF& target) const {
-    // Anything but a paint of the whole picture into the window's buffer, as it was left by the
-    // last whole showing, copies the whole picture (an empty answer).
+bool ImageView::holdsShown(QPainter& painter, const QRegion& painted, const QRect& covered) const {
+    // Only a paint of the whole picture into the window's buffer, as the last whole showing
+    // left it, at a whole device pixel ratio.
     const double ratio = devicePixelRatio();
     if (changedWholly_ || !shown_.valid || ratio != std::round(ratio) ||
-        !(QRegion(target.toRect()) - painted).isEmpty()) {
-        return {};
+        !(QRegion(covered) - painted).isEmpty()) {
+        return false;
     }
     const QImage* buffer = windowBuffer(painter);
     if (!buffer || (buffer->cacheKey() >> 32) != shown_.buffer ||
-        buffer->size() != shown_.bufferSize || deviceRect(painter, target) != shown_.device) {
-        return {};
+        buffer->size() != shown_.bufferSize || deviceRect(painter, covered) != shown_.device) {
+        return false;
     }
     for (int i = 0; i < Shown::kProbes; ++i) {
         if (buffer->pixel(shown_.probes[i]) != shown_.values[i]) {
-            return {};
+            return false;
         }
     }
-    const QRegion parts = changed_ & sourceRect().toRect();
-    // Nothing changed: one row keeps the paint from being taken for a whole one.
-    return parts.isEmpty() ? QRegion(0, 0, 1, 1) : parts;
+    return true;
 }
 
-void ImageView::noteShown(QPainter& painter, const QRegion& painted, const QRectF& target) {
+void ImageView::noteShown(QPainter& painter, const QRegion& painted, const QRect& covered) {
     const QImage* buffer = windowBuffer(painter);
     if (!buffer) {
         return;  // a grab: the window's buffer is as it was
     }
-    const QRect device = deviceRect(painter, target);
-    if (!(QRegion(target.toRect()) - painted).isEmpty() || device.isEmpty() ||
+    const QRect device = deviceRect(painter, covered);
+    if (!(QRegion(covered) - painted).isEmpty() || device.isEmpty() ||
         !buffer->rect().contains(device)) {
         // Part of the picture, or not at whole pixels: no longer known to be whole there.
         shown_.valid = false;

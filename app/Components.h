@@ -123,8 +123,9 @@ class ImageView : public QWidget {
     // buffer, which still holds the image shown there last, copies only what changed since.
     void imageChanged(const QRegion& area);
     void imageChangedWholly();
-    // The part of the widget that the image covers wholly, pixel for pixel: its target when
-    // the image is opaque and shown at its own size on whole device pixels; empty otherwise.
+    // The part of the widget that an opaque image covers wholly: its target when shown at its
+    // own size on whole device pixels, or the pixels the painter fills with it when scaled on a
+    // screen of a device pixel ratio of 1; empty otherwise.
     QRect coveredRect() const;
 
   signals:
@@ -156,9 +157,11 @@ class ImageView : public QWidget {
     };
     // The window's buffer when this paint goes there (not a grab or another device).
     const QImage* windowBuffer(QPainter& painter) const;
-    // The parts of the image (in image pixels) that this paint has to copy.
-    QRegion partsToCopy(QPainter& painter, const QRegion& painted, const QRectF& target) const;
-    void noteShown(QPainter& painter, const QRegion& painted, const QRectF& target);
+    // Whether this paint shows the whole picture (`covered`) in the window's buffer, which
+    // still holds the picture as it was last shown whole there: then only what changed since
+    // needs painting.
+    bool holdsShown(QPainter& painter, const QRegion& painted, const QRect& covered) const;
+    void noteShown(QPainter& painter, const QRegion& painted, const QRect& covered);
 
     QImage own_;
     const QImage* source_ = nullptr;

@@ -108,7 +108,7 @@ void BM_PictureRepaint(benchmark::State& state, bool framed) {
             break;
         }
     }
-    state.counters["scaled"] = w.Image1->coveredRect().isEmpty() ? 1 : 0;
+    state.counters["scaled"] = w.Image1->targetRect().size() != QSizeF(w.picture().size()) ? 1 : 0;
 }
 BENCHMARK_CAPTURE(BM_PictureRepaint, plain, false)
     ->Name("BM_PictureRepaint/presetA/1920x1080")

@@ -1,10 +1,12 @@
 // The main window: start-up, outer and client sizes, layout, minimum size, painting, closing.
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -333,59 +335,96 @@ TEST_F(MainWindow, PictureIsScaledByOneFactorAndCentred) {
     }
 }
 
-// The picture shown at its own size is the last pass pixel for pixel, in the window's own buffer
-// after every kind of change (a paint copies only what changed since the picture was last
-// shown whole there) and in a grab of the window (which paints it anew, with a pass of its own).
-TEST_F(MainWindow, ThePictureAtItsOwnSizeReachesTheWindowPixelForPixel) {
-    TForm1 w(iniPath());
-    showExposed(w);
+// A frame of one pixel a side, as openbox draws it: the picture area is wider than the picture.
+class ThinFramedForm : public TForm1 {
+  public:
+    using TForm1::TForm1;
+
+  protected:
+    QMargins frameMargins() const override {
+        return isVisible() ? QMargins(1, 21, 1, 1) : QMargins();
+    }
+};
+
+// What the picture area shows after every kind of change, in the window's own buffer, is what a
+// paint of the whole last picture gives (a paint copies or scales only what changed since the
+// picture was last shown whole there): the picture pixel for pixel at its own size (no frame),
+// scaled down (a frame wider than the design's) or up (a narrower one), with the window's
+// background around it. A grab of the window (a paint of its own, with a pass) shows it too.
+TEST_F(MainWindow, ThePictureAreaShowsWhatAWholePaintOfTheLastPictureGives) {
     const auto opaque = [](const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); };
     const auto settle = [] {
         for (int i = 0; i < 5; ++i) {
             QApplication::processEvents();
         }
     };
-    struct Step {
+    // The area as a paint of the whole picture leaves it.
+    const auto wholePaint = [&](TForm1& w) {
+        QImage area(w.Image1->size(), QImage::Format_RGB32);
+        QPainter painter(&area);
+        painter.fillRect(area.rect(), w.palette().brush(w.backgroundRole()));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage& picture = w.screenPicture();
+        painter.drawImage(w.Image1->targetRect(), picture, QRectF(picture.rect()));
+        return area;
+    };
+    struct Kind {
         const char* what;
-        std::function<void()> action;
+        std::function<std::unique_ptr<TForm1>(const QString&)> make;
+        bool ownSize;
     };
-    const Step steps[] = {
-        {"preset D: winding, translucent colours, leaves", [&] { w.Button4->click(); }},
-        {"window repaint", [&] { w.repaint(); }},
-        {"a larger tree", [&] { w.Button1->click(); }},
-        {"two passes before a paint", [&] {
-             w.CornerButtonRedraw->click();
-             w.TrackBarBW->setValue(33.5f);
-         }},
-        {"fewer levels: a small tree", [&] {
-             for (int i = 0; i < 6; ++i) {
-                 w.CornerButtonBack->click();
-             }
-         }},
-        {"a corner of the picture area, then the rest", [&] { w.update(QRect(3, 3, 30, 20)); }},
-        {"a larger window", [&] { w.resize(1100, 800); }},
-        {"hidden and shown again", [&] {
-             w.hide();
-             w.CornerButtonDraw->click();
-             showExposed(w);
-         }},
-        {"a pass that draws nothing", [&] {
-             w.P.NB = 0;
-             w.CornerButtonRedraw->click();
-         }},
+    const Kind kinds[] = {
+        {"no frame", [](const QString& ini) { return std::make_unique<TForm1>(ini); }, true},
+        {"wide frame", [](const QString& ini) { return std::make_unique<FramedForm>(ini); }, false},
+        {"thin frame", [](const QString& ini) { return std::make_unique<ThinFramedForm>(ini); },
+         false},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        step.action();
-        settle();
-        const QRect at = w.Image1->coveredRect().translated(w.Image1->pos());
-        ASSERT_EQ(at.size(), w.picture().size()) << "the picture is shown at its own size";
-        const QImage onScreen = opaque(w.screen()->grabWindow(w.winId()).toImage());
-        EXPECT_EQ(onScreen.copy(at), opaque(w.picture()));
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        std::unique_ptr<TForm1> form = kind.make(iniPath());
+        TForm1& w = *form;
+        showExposed(w);
+        struct Step {
+            const char* what;
+            std::function<void()> action;
+        };
+        const Step steps[] = {
+            {"preset D: winding, translucent colours, leaves", [&] { w.Button4->click(); }},
+            {"window repaint", [&] { w.repaint(); }},
+            {"a larger tree", [&] { w.Button1->click(); }},
+            {"two passes before a paint", [&] {
+                 w.CornerButtonRedraw->click();
+                 w.TrackBarBW->setValue(33.5f);
+             }},
+            {"fewer levels: a small tree", [&] {
+                 for (int i = 0; i < 6; ++i) {
+                     w.CornerButtonBack->click();
+                 }
+             }},
+            {"a corner of the picture area, then the rest", [&] { w.update(QRect(3, 3, 30, 20)); }},
+            {"a larger window", [&] { w.resize(1100, 800); }},
+            {"hidden and shown again", [&] {
+                 w.hide();
+                 w.CornerButtonDraw->click();
+                 showExposed(w);
+             }},
+            {"a pass that draws nothing", [&] {
+                 w.P.NB = 0;
+                 w.CornerButtonRedraw->click();
+             }},
+            {"a tree again", [&] { w.Button3->click(); }},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.action();
+            settle();
+            ASSERT_EQ(w.Image1->coveredRect() == w.Image1->targetRect(), kind.ownSize);
+            const QImage onScreen = opaque(w.screen()->grabWindow(w.winId()).toImage());
+            EXPECT_EQ(onScreen.copy(w.Image1->geometry()), wholePaint(w));
+        }
+        const QImage grabbed = opaque(w.grab().toImage());
+        EXPECT_EQ(grabbed.copy(w.Image1->geometry()), wholePaint(w));
     }
-    const QRect at = w.Image1->coveredRect().translated(w.Image1->pos());
-    const QImage grabbed = opaque(w.grab().toImage());
-    EXPECT_EQ(grabbed.copy(at), opaque(w.picture()));
 }
 
 TEST_F(MainWindow, WheelOverAnyControlStepsTheLevelsOncePerEvent) {
