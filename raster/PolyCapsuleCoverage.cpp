@@ -77,6 +77,70 @@ inline __m128 shareFour(__m128 s, const ShareFour& k) {
     const __m128 midOrLow = _mm_or_ps(_mm_and_ps(isLow, low), _mm_andnot_ps(isLow, mid));
     return _mm_or_ps(_mm_and_ps(isHigh, high), _mm_andnot_ps(isHigh, midOrLow));
 }
+
+// A piece's values four at a time.
+struct Four {
+    ShareFour share;
+    __m128 ux, uy, len, dx, dy, r;
+    __m128 farReach;  // how far the far edge of a stroke at least a pixel wide lies inside reach
+};
+
+enum class Mode {
+    Thick,     // the far edge never reaches the pixel
+    ThinWide,  // it may, in a stroke at least a pixel wide: only its ramp's upper part counts
+    Thin,      // it may, in a thinner stroke
+};
+
+// The row ry (relative to the piece's start) over the columns xs .. xe, four at a time into
+// cov (each pixel keeps the larger of its cover and the piece's); returns the column after the
+// last group. The last group may reach past xe: its pixels there get a new cover of 0, which
+// leaves them as they were (the rows have three bytes to spare at their end).
+template <Mode M>
+inline int groups(const Four& k, uint8_t* cov, int xs, int xe, double ax, float ry) {
+    const __m128 zero = _mm_setzero_ps(), four = _mm_set1_ps(4.0f);
+    const __m128 vry = _mm_set1_ps(ry);
+    const __m128 eyBefore = _mm_mul_ps(vry, vry);
+    const __m128 eyPast = _mm_mul_ps(_mm_sub_ps(vry, k.dy), _mm_sub_ps(vry, k.dy));
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 rx = _mm_add_ps(_mm_set1_ps(static_cast<float>(xs - ax)),
+                           _mm_set_ps(3.5f, 2.5f, 1.5f, 0.5f));
+    __m128 along = _mm_add_ps(_mm_mul_ps(k.ux, rx), _mm_mul_ps(k.uy, vry));
+    __m128 across = _mm_sub_ps(_mm_mul_ps(k.uy, rx), _mm_mul_ps(k.ux, vry));
+    const __m128 alongStep = _mm_mul_ps(k.ux, four), acrossStep = _mm_mul_ps(k.uy, four);
+    int x = xs;
+    for (; x <= xe; x += 4) {
+        const __m128 isBefore = _mm_cmplt_ps(along, zero);
+        const __m128 past = _mm_cmpgt_ps(along, k.len);
+        const __m128 ex = _mm_sub_ps(rx, _mm_and_ps(past, k.dx));
+        const __m128 ey2 = _mm_or_ps(_mm_and_ps(past, eyPast), _mm_andnot_ps(past, eyBefore));
+        const __m128 capD = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), ey2));
+        const __m128 outside = _mm_or_ps(isBefore, past);
+        const __m128 d = _mm_or_ps(_mm_and_ps(outside, capD),
+                                   _mm_andnot_ps(outside, _mm_and_ps(absMask, across)));
+        __m128 cover = shareFour(_mm_sub_ps(k.r, d), k.share);
+        if constexpr (M == Mode::ThinWide) {
+            const __m128 up = _mm_max_ps(_mm_sub_ps(k.farReach, d), zero);
+            cover = _mm_sub_ps(cover, _mm_mul_ps(_mm_mul_ps(up, up), k.share.invTwoPQ));
+        } else if constexpr (M == Mode::Thin) {
+            cover = _mm_sub_ps(_mm_add_ps(cover, shareFour(_mm_add_ps(k.r, d), k.share)),
+                               _mm_set1_ps(1.0f));
+        }
+        const __m128i v32 = _mm_cvttps_epi32(
+            _mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+        const __m128i v16 = _mm_packs_epi32(v32, v32);
+        uint32_t fresh = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v16, v16)));
+        if (xe - x < 3) fresh &= 0xFFFFFFFFu >> (8 * (3 - (xe - x)));
+        int old;
+        std::memcpy(&old, cov + x, 4);
+        const int merged = _mm_cvtsi128_si32(
+            _mm_max_epu8(_mm_cvtsi32_si128(static_cast<int>(fresh)), _mm_cvtsi32_si128(old)));
+        std::memcpy(cov + x, &merged, 4);
+        rx = _mm_add_ps(rx, four);
+        along = _mm_add_ps(along, alongStep);
+        across = _mm_add_ps(across, acrossStep);
+    }
+    return x;
+}
 #endif
 
 }  // namespace
@@ -158,15 +222,14 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
     const float flen = static_cast<float>(len), fdx = static_cast<float>(dx),
                 fdy = static_cast<float>(dy), fr = static_cast<float>(r);
 #ifdef __SSE2__
-    const ShareFour q{_mm_set1_ps(share.flat),  _mm_set1_ps(-share.flat),
-                      _mm_set1_ps(share.reach), _mm_set1_ps(-share.reach),
-                      _mm_set1_ps(share.invP),  _mm_set1_ps(share.invTwoPQ)};
-    const __m128 vux = _mm_set1_ps(fux), vuy = _mm_set1_ps(fuy), vlen = _mm_set1_ps(flen);
-    const __m128 vdx = _mm_set1_ps(fdx), vdy = _mm_set1_ps(fdy), vr = _mm_set1_ps(fr);
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
-    const __m128 scale = _mm_set1_ps(255.0f);
-    const __m128 steps = _mm_set_ps(3.5f, 2.5f, 1.5f, 0.5f);
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const Four k4{ShareFour{_mm_set1_ps(share.flat), _mm_set1_ps(-share.flat),
+                            _mm_set1_ps(share.reach), _mm_set1_ps(-share.reach),
+                            _mm_set1_ps(share.invP), _mm_set1_ps(share.invTwoPQ)},
+                  _mm_set1_ps(fux), _mm_set1_ps(fuy), _mm_set1_ps(flen), _mm_set1_ps(fdx),
+                  _mm_set1_ps(fdy), _mm_set1_ps(fr), _mm_set1_ps(share.reach - fr)};
+    // A thin stroke's far edge takes from the cover only where it cuts into the pixel; when
+    // the stroke is at least a pixel wide, that edge lies beyond the square's flat part.
+    const Mode mode = !thin ? Mode::Thick : (r >= 0.5 ? Mode::ThinWide : Mode::Thin);
 #endif
     // The pixels drawn are those whose centres lie in the parallelogram of the points from
     // `before` ahead of the start to `after` past the end along the piece, and less than R
@@ -186,23 +249,26 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
     const int yb = std::min(y1_, ifloor(cyHi - 0.5));
     const int boxLeft = std::max(x0_, iceil(cxLo - 0.5));
     const int boxRight = std::min(x1_, ifloor(cxHi - 0.5));
-    const bool alongLimits = std::fabs(ux) > 1e-3, acrossLimits = std::fabs(uy) > 1e-3;
-    const double invUx = alongLimits ? 1 / ux : 0.0, invUy = acrossLimits ? 1 / uy : 0.0;
+    // In each row the columns' limits (relative to ax) move by a fixed step: along the piece
+    // from alongLo to alongHi, and less than R across it; a limit that a nearly axis-parallel
+    // piece does not have is left to the box.
+    constexpr double kNone = 1e30;
+    double aLo = -kNone, aHi = kNone, aStep = 0, cLo = -kNone, cHi = kNone, cStep = 0;
+    if (std::fabs(ux) > 1e-3) {
+        aLo = std::min(alongLo / ux, alongHi / ux);
+        aHi = std::max(alongLo / ux, alongHi / ux);
+        aStep = -uy / ux;
+    }
+    if (std::fabs(uy) > 1e-3) {
+        cHi = acrossR / std::fabs(uy);
+        cLo = -cHi;
+        cStep = ux / uy;
+    }
+    const double boxLo = cxLo - ax, boxHi = cxHi - ax;
     for (int y = ya; y <= yb; ++y) {
         const double rowY = y + 0.5 - ay;
-        double rxLo = cxLo - ax, rxHi = cxHi - ax;  // in x - ax
-        if (alongLimits) {
-            double a0 = (alongLo - uy * rowY) * invUx, a1 = (alongHi - uy * rowY) * invUx;
-            if (a0 > a1) std::swap(a0, a1);
-            rxLo = std::max(rxLo, a0);
-            rxHi = std::min(rxHi, a1);
-        }
-        if (acrossLimits) {
-            double c0 = (ux * rowY - acrossR) * invUy, c1 = (ux * rowY + acrossR) * invUy;
-            if (c0 > c1) std::swap(c0, c1);
-            rxLo = std::max(rxLo, c0);
-            rxHi = std::min(rxHi, c1);
-        }
+        const double rxLo = std::max({boxLo, aLo + rowY * aStep, cLo + rowY * cStep});
+        const double rxHi = std::min({boxHi, aHi + rowY * aStep, cHi + rowY * cStep});
         const int xs = std::max(boxLeft, iceil(ax + rxLo - 0.5));
         const int xe = std::min(boxRight, ifloor(ax + rxHi - 0.5));
         if (xs > xe) continue;
@@ -227,35 +293,16 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
         const float ry = static_cast<float>(y + 0.5 - ay);
         int x = xs;
 #ifdef __SSE2__
-        const __m128 vry = _mm_set1_ps(ry);
-        const __m128 alongY = _mm_mul_ps(vuy, vry);
-        const __m128 acrossY = _mm_mul_ps(vux, vry);
-        const __m128 eyBefore = _mm_mul_ps(vry, vry);
-        const __m128 eyPast = _mm_mul_ps(_mm_sub_ps(vry, vdy), _mm_sub_ps(vry, vdy));
-        // The last group may reach past xe: its pixels there get a new cover of 0, which
-        // leaves them as they were (the rows have three bytes to spare at their end).
-        for (; x <= xe; x += 4) {
-            const __m128 rx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x - ax)), steps);
-            const __m128 along = _mm_add_ps(_mm_mul_ps(vux, rx), alongY);
-            const __m128 acrossD = _mm_and_ps(absMask, _mm_sub_ps(_mm_mul_ps(vuy, rx), acrossY));
-            const __m128 isBefore = _mm_cmplt_ps(along, zero);
-            const __m128 past = _mm_cmpgt_ps(along, vlen);
-            const __m128 ex = _mm_sub_ps(rx, _mm_and_ps(past, vdx));
-            const __m128 ey2 = _mm_or_ps(_mm_and_ps(past, eyPast), _mm_andnot_ps(past, eyBefore));
-            const __m128 capD = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), ey2));
-            const __m128 outside = _mm_or_ps(isBefore, past);
-            const __m128 d = _mm_or_ps(_mm_and_ps(outside, capD), _mm_andnot_ps(outside, acrossD));
-            __m128 cover = shareFour(_mm_sub_ps(vr, d), q);
-            if (thin) cover = _mm_sub_ps(_mm_add_ps(cover, shareFour(_mm_add_ps(vr, d), q)), one);
-            const __m128i v32 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, scale), half));
-            const __m128i v16 = _mm_packs_epi32(v32, v32);
-            uint32_t fresh = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v16, v16)));
-            if (xe - x < 3) fresh &= 0xFFFFFFFFu >> (8 * (3 - (xe - x)));
-            int old;
-            std::memcpy(&old, cov + x, 4);
-            const int four = _mm_cvtsi128_si32(_mm_max_epu8(
-                _mm_cvtsi32_si128(static_cast<int>(fresh)), _mm_cvtsi32_si128(old)));
-            std::memcpy(cov + x, &four, 4);
+        switch (mode) {
+            case Mode::Thick:
+                x = groups<Mode::Thick>(k4, cov, xs, xe, ax, ry);
+                break;
+            case Mode::ThinWide:
+                x = groups<Mode::ThinWide>(k4, cov, xs, xe, ax, ry);
+                break;
+            case Mode::Thin:
+                x = groups<Mode::Thin>(k4, cov, xs, xe, ax, ry);
+                break;
         }
 #endif
         for (; x <= xe; ++x) {
