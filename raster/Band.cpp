@@ -5,6 +5,7 @@
 
 #include "raster/Blend.h"
 #include "raster/CapsuleCoverage.h"
+#include "raster/CurveFlattening.h"
 #include "raster/Geometry.h"
 #include "raster/PlainPainter.h"
 #include "raster/PolyCapsuleCoverage.h"
@@ -78,9 +79,12 @@ void Band::thinLine(const Item::Segment& s, int ya, int yb) {
     if (held) blendPixel(*held, s.premul, heldCover);
 }
 
-void Band::polyCapsule(const QPointF* pts, int count, double r, uint32_t premul) {
-    const PolyCapsuleCoverage c(pts, count, r, pic_.width(), top_, bottom_, curveCover_,
-                                curveSpans_);
+void Band::curve(const QPointF* cubic, double r, uint32_t premul) {
+    curvePoints_.assign(1, cubic[0]);
+    flattenCubic(cubic[0], cubic[1], cubic[2], cubic[3], kCurveTolerance, kCurvePieces,
+                 curvePoints_);
+    const PolyCapsuleCoverage c(curvePoints_.data(), static_cast<int>(curvePoints_.size()), r,
+                                pic_.width(), top_, bottom_, curveCover_, curveSpans_);
     for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
         int xs, xe;
         const uint8_t* cov;
@@ -118,8 +122,7 @@ void Band::draw(const Batch& batch, const std::vector<QPen>& pens) {
                 }
                 break;
             case Item::PolyLine:
-                polyCapsule(batch.points.data() + it.poly.first, static_cast<int>(it.poly.count),
-                            it.poly.r, it.poly.premul);
+                curve(batch.points.data() + it.poly.first, it.poly.r, it.poly.premul);
                 break;
             case Item::Blit: {
                 const QImage& sprite = it.blit.image->image;

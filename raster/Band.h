@@ -35,7 +35,8 @@ class Band {
     QPainter& paint();
     void capsule(const Item::Segment& s);
     void thinLine(const Item::Segment& s, int ya, int yb);
-    void polyCapsule(const QPointF* pts, int count, double r, uint32_t premul);
+    // A cubic (start, two control points, end), flattened here.
+    void curve(const QPointF* cubic, double r, uint32_t premul);
     uint32_t* row(int y) { return reinterpret_cast<uint32_t*>(bits_ + (y - top_) * bpl_); }
 
     QImage view_;
@@ -51,6 +52,7 @@ class Band {
     std::vector<uint8_t> cover_;  // one row's coverage
     std::vector<uint8_t> curveCover_;  // scratch of the curve strokes
     std::vector<int> curveSpans_;
+    std::vector<QPointF> curvePoints_;
 };
 
 // Sets `rows` rows of `width` pixels (bytesPerLine apart) to one premultiplied colour.

@@ -5,12 +5,17 @@
 
 namespace ramelo::raster {
 
-void flattenCubic(QPointF a, QPointF b, QPointF c, QPointF d, double tolerance, int maxPieces,
-                  std::vector<QPointF>& out) {
+int cubicPieces(QPointF a, QPointF b, QPointF c, QPointF d, double tolerance, int maxPieces) {
     const QPointF s1 = a - 2 * b + c, s2 = b - 2 * c + d;
     const double m = std::sqrt(std::max(QPointF::dotProduct(s1, s1), QPointF::dotProduct(s2, s2)));
     const double want = std::ceil(std::sqrt(0.75 * m / tolerance));
-    const int n = want >= maxPieces ? maxPieces : std::max(1, static_cast<int>(want));
+    return want >= maxPieces ? maxPieces : std::max(1, static_cast<int>(want));
+}
+
+void flattenCubic(QPointF a, QPointF b, QPointF c, QPointF d, double tolerance, int maxPieces,
+                  std::vector<QPointF>& out) {
+    const int n = cubicPieces(a, b, c, d, tolerance, maxPieces);
+    const QPointF s1 = a - 2 * b + c;
     // Forward differences of the polynomial a + 3 (b - a) t + 3 s1 t^2 + (d - a + 3 (b - c)) t^3,
     // in steps of 1 / n.
     const double h = 1.0 / n;

@@ -12,5 +12,7 @@ namespace ramelo::raster {
 // start point is not included.
 void flattenCubic(QPointF a, QPointF b, QPointF c, QPointF d, double tolerance, int maxPieces,
                   std::vector<QPointF>& out);
+// That n.
+int cubicPieces(QPointF a, QPointF b, QPointF c, QPointF d, double tolerance, int maxPieces);
 
 }  // namespace ramelo::raster

@@ -23,7 +23,7 @@ struct Item {
         float x1, y1, x2, y2, r;
         uint32_t premul;  // Line: the index of its QPen instead
     };
-    struct Points {  // PolyLine: its points in the batch, half the pen width, the colour
+    struct Points {  // PolyLine: its cubic's four points in the batch, half the pen width, the colour
         uint32_t first, count;
         float r;
         uint32_t premul;
@@ -50,7 +50,7 @@ struct Item {
 // batch is not changed again before the pass ends.
 struct Batch {
     std::vector<Item> items;
-    std::vector<QPointF> points;  // of the flattened curves
+    std::vector<QPointF> points;  // of the curves (start, two control points, end)
     std::vector<DrawOp> ops;      // of the plain items
     // The batch starts with a Cover item: nothing of the batches before it shows.
     bool covers = false;

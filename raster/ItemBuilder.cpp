@@ -220,13 +220,13 @@ void ItemBuilder::addCubic(const DrawOp& op, const PenState& st) {
         return;
     Item& it = out_->items.emplace_back();
     it.type = Item::PolyLine;
+    // The band that draws it flattens it (on its own thread).
     std::vector<QPointF>& points = out_->points;
     const auto first = static_cast<uint32_t>(points.size());
-    points.emplace_back(op.p[0].x, op.p[0].y);
-    flattenCubic(points.back(), QPointF(op.p[1].x, op.p[1].y), QPointF(op.p[2].x, op.p[2].y),
-                 QPointF(op.p[3].x, op.p[3].y), kCurveTolerance, kCurvePieces, points);
-    const auto count = static_cast<uint32_t>(points.size() - first);
-    it.poly = Item::Points{first, count, st.width / 2, qPremultiply(st.stroke)};
+    for (const PointF& q : op.p) points.emplace_back(q.x, q.y);
+    const int count = cubicPieces(points[first], points[first + 1], points[first + 2],
+                                  points[first + 3], kCurveTolerance, kCurvePieces) + 1;
+    it.poly = Item::Points{first, 4, st.width / 2, qPremultiply(st.stroke)};
     added(ymin, ymax, pad, 200.0 * count + (xmax - xmin + w) * (ymax - ymin + w) * 3);
 }
 
