@@ -39,8 +39,17 @@ class CapsuleCoverage {
     static CapsuleShape clipped(double ax, double ay, double bx, double by, double R,
                                 const QSize& pic, bool& empty);
 
+    // The columns of row y from `from` to `to` into cov[from - xs ..].
+    [[gnu::always_inline]] void edge(int y, int xs, int from, int to, uint8_t* cov) const;
+
     bool empty_ = false;
     CapsuleShape shape_;
+    // A stroke wide enough to have an inside: the pixels whose centres lie this much nearer
+    // than full_ are covered wholly without working out their distance (the margin is far more
+    // than single precision is off by over a picture).
+    bool inner_ = false;
+    CapsuleShape innerShape_;
+    static constexpr double kInnerMargin = 1e-2;
     int width_;
     double full_;  // centres this near the middle are covered wholly
     bool body_;    // the segment has a length
@@ -49,17 +58,33 @@ class CapsuleCoverage {
 
 inline bool CapsuleCoverage::row(int y, int& xs, int& xe, uint8_t* cov) const {
     if (empty_ || !shape_.span(y, width_, xs, xe)) return false;
+    int is, ie;
+    if (inner_ && innerShape_.inside(y, width_, is, ie) && ie - is >= 4) {
+        is = std::max(is, xs);
+        ie = std::min(ie, xe);
+        edge(y, xs, xs, is - 1, cov);
+        std::memset(cov + (is - xs), 255, static_cast<size_t>(ie - is + 1));
+        edge(y, xs, ie + 1, xe, cov);
+    } else {
+        edge(y, xs, xs, xe, cov);
+    }
+    return true;
+}
+
+inline void CapsuleCoverage::edge(int y, int xs, int from, int to, uint8_t* cov) const {
+    if (from > to) return;
     const CapsuleShape& c = shape_;
     const double R = c.R;
     const double ax = c.ax;
     const double ry = y + 0.5 - c.ay;
     const double alongY = uy_ * ry;
     const double acrossY = ux_ * ry;
-    int x = xs;
+    int x = from;
+    const int xe = to;
 #ifdef __SSE2__
     // Four pixels at a time in single precision (relative to the start point the values are
     // small), each covered clamp(R - d) as below; a pixel out of reach gets 0.
-    if (xe - xs >= 3) {
+    if (xe - x >= 3) {
         const __m128 vux = _mm_set1_ps(static_cast<float>(ux_));
         const __m128 vuy = _mm_set1_ps(static_cast<float>(uy_));
         const __m128 vAlongY = _mm_set1_ps(static_cast<float>(alongY));
@@ -124,7 +149,6 @@ inline bool CapsuleCoverage::row(int y, int& xs, int& xe, uint8_t* cov) const {
         const double a = (R - d) * 255.0 + 0.5;
         cov[x - xs] = a >= 255 ? 255 : static_cast<uint8_t>(a);
     }
-    return true;
 }
 
 }  // namespace ramelo::raster

@@ -46,9 +46,25 @@ struct CapsuleShape {
 
     // Columns xs .. xe of row y (within 0 .. W-1); false when the row has none.
     [[gnu::always_inline]] bool span(int y, int W, int& xs, int& xe) const {
+        double lo, hi;
+        if (!reach(y, W, lo, hi)) return false;
+        xs = std::max(0, ifloor(lo - 0.5));
+        xe = std::min(W - 1, iceil(hi - 0.5));
+        return xs <= xe;
+    }
+    // The columns xs .. xe of row y whose centres lie inside (rather than those it may reach).
+    [[gnu::always_inline]] bool inside(int y, int W, int& xs, int& xe) const {
+        double lo, hi;
+        if (!reach(y, W, lo, hi)) return false;
+        xs = std::max(0, iceil(lo - 0.5));
+        xe = std::min(W - 1, ifloor(hi - 0.5));
+        return xs <= xe;
+    }
+    // Where the row's centre line lies within R of the segment: lo .. hi (held to -1 .. W + 1).
+    [[gnu::always_inline]] bool reach(int y, int W, double& lo, double& hi) const {
         const double yc = y + 0.5;
-        double lo = std::numeric_limits<double>::infinity();
-        double hi = -lo;
+        lo = std::numeric_limits<double>::infinity();
+        hi = -lo;
         for (int end = 0; end < 2; ++end) {
             const double cx = end ? bx : ax;
             const double h = R2 - (yc - (end ? by : ay)) * (yc - (end ? by : ay));
@@ -70,10 +86,7 @@ struct CapsuleShape {
         }
         lo = std::max(lo, -1.0);
         hi = std::min(hi, W + 1.0);
-        if (!(lo <= hi)) return false;
-        xs = std::max(0, ifloor(lo - 0.5));
-        xe = std::min(W - 1, iceil(hi - 0.5));
-        return xs <= xe;
+        return lo <= hi;
     }
 };
 
