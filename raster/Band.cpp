@@ -48,7 +48,7 @@ void Band::capsule(const Item::Segment& s) {
     const int y0 = std::max(top_, c.firstRow());
     const int y1 = std::min(bottom_ - 1, c.lastRow());
     if (y0 > y1) return;
-    cover_.resize(static_cast<size_t>(pic_.width()));
+    cover_.resize(static_cast<size_t>(pic_.width()) + 3);
     for (int y = y0; y <= y1; ++y) {
         int xs, xe;
         if (c.row(y, xs, xe, cover_.data())) {

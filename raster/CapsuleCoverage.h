@@ -28,7 +28,8 @@ class CapsuleCoverage {
     int lastRow() const { return empty_ ? 0 : shape_.lastRow(); }
 
     // The coverage of row y, columns xs .. xe (within the picture), into cov[0 .. xe - xs];
-    // false when no column of the row is reached. `cov` holds at least the picture's width.
+    // false when no column of the row is reached. `cov` holds at least the picture's width
+    // plus three (the values past xe - xs are of no meaning).
     // Inline, so that what the rows of one stroke share is worked out once for all of them.
     [[gnu::always_inline]] bool row(int y, int& xs, int& xe, uint8_t* cov) const;
 
@@ -84,7 +85,7 @@ inline void CapsuleCoverage::edge(int y, int xs, int from, int to, uint8_t* cov)
 #ifdef __SSE2__
     // Four pixels at a time in single precision (relative to the start point the values are
     // small), each covered clamp(R - d) as below; a pixel out of reach gets 0.
-    if (xe - x >= 3) {
+    if (x <= xe) {
         const __m128 vux = _mm_set1_ps(static_cast<float>(ux_));
         const __m128 vuy = _mm_set1_ps(static_cast<float>(uy_));
         const __m128 vAlongY = _mm_set1_ps(static_cast<float>(alongY));
@@ -100,7 +101,8 @@ inline void CapsuleCoverage::edge(int y, int xs, int from, int to, uint8_t* cov)
         const __m128 steps = _mm_set_ps(3.5f, 2.5f, 1.5f, 0.5f);
         const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
         const __m128 bodyMask = body_ ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zeroF;
-        for (; x + 3 <= xe; x += 4) {
+        // The last group may reach up to three columns past `to` (cov has room for them).
+        for (; x <= xe; x += 4) {
             const __m128 rx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x - ax)), steps);
             const __m128 along = _mm_add_ps(_mm_mul_ps(vux, rx), vAlongY);
             const __m128 inBody = _mm_and_ps(

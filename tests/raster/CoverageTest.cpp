@@ -50,7 +50,7 @@ int supersampled(int x, int y, double ax, double ay, double bx, double by, doubl
 Grid capsuleGrid(double ax, double ay, double bx, double by, double r, QSize pic) {
     Grid g(static_cast<size_t>(pic.width()) * pic.height(), 0);
     const CapsuleCoverage c(ax, ay, bx, by, r, pic);
-    std::vector<uint8_t> cov(static_cast<size_t>(pic.width()));
+    std::vector<uint8_t> cov(static_cast<size_t>(pic.width()) + 3);
     for (int y = std::max(0, c.firstRow()); y <= std::min(pic.height() - 1, c.lastRow()); ++y) {
         int xs, xe;
         if (!c.row(y, xs, xe, cov.data())) continue;
