@@ -29,8 +29,9 @@ struct SquareShare {
         q = std::max(q, 1e-3);  // an axis-parallel line: the ramp alone, nearly
         flat = static_cast<float>((p - q) / 2);
         reach = static_cast<float>((p + q) / 2);
-        invP = static_cast<float>(1 / p);
-        invTwoPQ = static_cast<float>(1 / (2 * p * q));
+        const double inv = 1 / (2 * p * q);  // one division for both
+        invP = static_cast<float>(2 * q * inv);
+        invTwoPQ = static_cast<float>(inv);
     }
     float operator()(float s) const {
         const float t = std::clamp(s, -reach, reach);
@@ -174,7 +175,7 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
     spans_.assign(2 * rows, 0);
     for (size_t i = 0; i < rows; ++i) spans_[2 * i] = 1;
     if (count == 1) {
-        piece(pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y(), r, R, R);
+        piece(pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y(), r, R, R, Direction{1, 0, 0});
         return;
     }
     // How far before its start and past its end a piece is drawn: at the polyline's two ends
@@ -184,21 +185,23 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
     auto direction = [&](int i) {
         const double dx = pts[i + 1].x() - pts[i].x(), dy = pts[i + 1].y() - pts[i].y();
         const double len = std::sqrt(dx * dx + dy * dy);
-        return len > 0 ? QPointF(dx / len, dy / len) : QPointF(0, 0);
+        if (!(len > 0)) return Direction{1, 0, 0};
+        const double inv = 1 / len;
+        return Direction{dx * inv, dy * inv, len};
     };
-    auto jointReach = [R](QPointF u, QPointF v) {
-        if (u.isNull() || v.isNull()) return R;
-        const double dot = u.x() * v.x() + u.y() * v.y();
+    auto jointReach = [R](const Direction& u, const Direction& v) {
+        if (!(u.len > 0) || !(v.len > 0)) return R;
+        const double dot = u.ux * v.ux + u.uy * v.uy;
         if (dot <= 0) return R;
-        return std::min(R, R * std::fabs(u.x() * v.y() - u.y() * v.x()) + 1e-3);
+        return std::min(R, R * std::fabs(u.ux * v.uy - u.uy * v.ux) + 1e-3);
     };
     const int n = count - 1;
-    QPointF here = direction(0);
+    Direction here = direction(0);
     double before = R;
     for (int i = 0; i < n; ++i) {
-        const QPointF next = i + 1 < n ? direction(i + 1) : QPointF();
+        const Direction next = i + 1 < n ? direction(i + 1) : Direction{1, 0, 0};
         const double after = i + 1 < n ? jointReach(here, next) : R;
-        piece(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), r, before, after);
+        piece(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), r, before, after, here);
         before = after;
         here = next;
     }
@@ -209,12 +212,11 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
 // outer caps are that close to round). It is drawn from `before` ahead of its start to `after`
 // past its end.
 void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, double r,
-                                double before, double after) {
+                                double before, double after, const Direction& dir) {
     const double R = r + kCorner;
     const double dx = bx - ax, dy = by - ay;
-    const double len = std::sqrt(dx * dx + dy * dy);
-    const bool body = len > 0;
-    const double ux = body ? dx / len : 1.0, uy = body ? dy / len : 0.0;
+    const double len = dir.len;
+    const double ux = dir.ux, uy = dir.uy;
     const SquareShare share(ux, uy);
     const bool thin = r < share.reach;  // the far edge can cut into a pixel
     // Single precision from here, relative to the piece's start (the values are small).
@@ -254,15 +256,20 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
     // piece does not have is left to the box.
     constexpr double kNone = 1e30;
     double aLo = -kNone, aHi = kNone, aStep = 0, cLo = -kNone, cHi = kNone, cStep = 0;
-    if (std::fabs(ux) > 1e-3) {
-        aLo = std::min(alongLo / ux, alongHi / ux);
-        aHi = std::max(alongLo / ux, alongHi / ux);
-        aStep = -uy / ux;
+    if (!(len > 0)) {
+        aLo = alongLo;  // a piece of no length faces along x
+        aHi = alongHi;
+    } else if (std::fabs(ux) > 1e-3) {
+        const double invDx = 1 / dx, invUx = len * invDx;
+        aLo = std::min(alongLo * invUx, alongHi * invUx);
+        aHi = std::max(alongLo * invUx, alongHi * invUx);
+        aStep = -dy * invDx;
     }
     if (std::fabs(uy) > 1e-3) {
-        cHi = acrossR / std::fabs(uy);
+        const double invDy = 1 / dy;
+        cHi = acrossR * len * std::fabs(invDy);
         cLo = -cHi;
-        cStep = ux / uy;
+        cStep = dx * invDy;
     }
     const double boxLo = cxLo - ax, boxHi = cxHi - ax;
     for (int y = ya; y <= yb; ++y) {

@@ -29,7 +29,12 @@ class PolyCapsuleCoverage {
     bool row(int y, int& xs, int& xe, const uint8_t*& cov) const;
 
   private:
-    void piece(double ax, double ay, double bx, double by, double r, double before, double after);
+    // A piece's direction as a unit vector and its length; (1, 0) for a piece of no length.
+    struct Direction {
+        double ux, uy, len;
+    };
+    void piece(double ax, double ay, double bx, double by, double r, double before, double after,
+               const Direction& dir);
 
     std::vector<uint8_t>& cover_;
     std::vector<int>& spans_;
