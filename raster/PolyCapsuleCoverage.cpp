@@ -95,7 +95,8 @@ enum class Mode {
 // The row ry (relative to the piece's start) over the columns xs .. xe, four at a time into
 // cov (each pixel keeps the larger of its cover and the piece's); returns the column after the
 // last group. The last group may reach past xe: its pixels there get a new cover of 0, which
-// leaves them as they were (the rows have three bytes to spare at their end).
+// leaves them as they were (a row's length is a whole number of groups, and the last row has
+// three bytes to spare).
 template <Mode M>
 inline int groups(const Four& k, uint8_t* cov, int xs, int xe, double ax, float ry) {
     const __m128 zero = _mm_setzero_ps(), four = _mm_set1_ps(4.0f);
@@ -167,11 +168,14 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
         y1_ = -1;
         return;
     }
-    stride_ = x1_ - x0_ + 1;
+    stride_ = (x1_ - x0_ + 1 + 3) & ~3;  // whole groups of four
     const size_t rows = static_cast<size_t>(y1_ - y0_ + 1);
-    if (cover_.size() < rows * stride_ + 3) cover_.resize(rows * stride_ + 3);
-    // Each row's reached columns [lo, hi], none yet; a row's coverage is cleared as its
-    // columns are first reached.
+    const size_t bytes = rows * static_cast<size_t>(stride_);
+    if (cover_.size() < bytes + 3) cover_.resize(bytes + 3);
+    // Each row's reached columns [lo, hi], none yet. The coverage of a small stroke's bounds is
+    // cleared at once; a larger one's row by row as its columns are first reached.
+    clearedAll_ = bytes <= 16384;
+    if (clearedAll_) std::memset(cover_.data(), 0, bytes);
     spans_.assign(2 * rows, 0);
     for (size_t i = 0; i < rows; ++i) spans_[2 * i] = 1;
     if (count == 1) {
@@ -283,7 +287,15 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
         uint8_t* cov = &cover_[k * stride_] - x0_;
         int& lo = spans_[2 * k];
         int& hi = spans_[2 * k + 1];
-        if (lo > hi) {
+        if (clearedAll_) {
+            if (lo > hi) {
+                lo = xs;
+                hi = xe;
+            } else {
+                lo = std::min(lo, xs);
+                hi = std::max(hi, xe);
+            }
+        } else if (lo > hi) {
             zeroRun(cov + xs, xe - xs + 1);
             lo = xs;
             hi = xe;

@@ -39,6 +39,7 @@ class PolyCapsuleCoverage {
     std::vector<uint8_t>& cover_;
     std::vector<int>& spans_;
     int x0_ = 0, x1_ = -1, y0_ = 0, y1_ = -1, stride_ = 0;
+    bool clearedAll_ = false;  // the whole of the bounds' coverage was cleared at the start
 };
 
 }  // namespace ramelo::raster
