@@ -90,7 +90,7 @@ void Band::curve(const QPointF* cubic, double r, uint32_t premul) {
         const uint8_t* cov;
         if (!c.row(y, xs, xe, cov)) continue;
         if (extents_) extents_->mark(y, xs, xe);
-        blendSpan(row(y) + xs, cov, xe - xs + 1, premul);
+        blendSpan(row(y) + xs, cov, xe - xs + 1, premul, xe + 3 < pic_.width());
     }
 }
 

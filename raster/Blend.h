@@ -100,30 +100,44 @@ inline void blendTwo(uint32_t* p0, uint32_t* p1, uint32_t premul, uint32_t a0, u
 #endif
 }
 
-// `premul` over n pixels at the coverages cov[0..n) (0..255 each).
+// `premul` over n pixels at the coverages cov[0..n) (0..255 each). `spare`: the row goes on
+// for three more pixels that no other thread touches meanwhile, and cov[n .. n + 2] can be read.
 [[gnu::always_inline]] inline void blendSpan(uint32_t* dst, const uint8_t* cov, int n,
-                                             uint32_t premul) {
+                                             uint32_t premul, bool spare = false) {
     const bool opaque = (premul >> 24) == 255;
     int i = 0;
 #ifdef __SSE2__
-    if (n >= 4) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premul)), zero);
-        const __m128i solid = _mm_set1_epi32(static_cast<int>(premul));
-        for (; i + 4 <= n; i += 4) {
-            uint32_t four;
-            std::memcpy(&four, cov + i, 4);
-            if (four == 0) continue;
-            if (four == 0xFFFFFFFFu && opaque) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), solid);
-                continue;
-            }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premul)), zero);
+    const __m128i solid = _mm_set1_epi32(static_cast<int>(premul));
+    for (; i + 4 <= n; i += 4) {
+        uint32_t four;
+        std::memcpy(&four, cov + i, 4);
+        if (four == 0) continue;
+        if (four == 0xFFFFFFFFu && opaque) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), solid);
+            continue;
+        }
+        blendFour(dst + i, colour16,
+                  _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero));
+    }
+    // The last one to three pixels as a group of four too where the row goes on for three more
+    // pixels (and cov is readable that far): at a coverage of 0 a pixel is written back as it
+    // was.
+    if (i < n && spare) {
+        uint32_t four;
+        std::memcpy(&four, cov + i, 4);
+        four &= 0xFFFFFFFFu >> (8 * (4 - (n - i)));
+        if (four != 0) {
             blendFour(dst + i, colour16,
                       _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero));
         }
+        return;
     }
-#endif
     for (; i < n; ++i) blendCovered(dst[i], premul, cov[i], opaque);
+#else
+    for (; i < n; ++i) blendCovered(dst[i], premul, cov[i], opaque);
+#endif
 }
 
 // Source-over of four premultiplied pixels.

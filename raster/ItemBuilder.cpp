@@ -224,10 +224,11 @@ void ItemBuilder::addCubic(const DrawOp& op, const PenState& st) {
     std::vector<QPointF>& points = out_->points;
     const auto first = static_cast<uint32_t>(points.size());
     for (const PointF& q : op.p) points.emplace_back(q.x, q.y);
-    const int count = cubicPieces(points[first], points[first + 1], points[first + 2],
-                                  points[first + 3], kCurveTolerance, kCurvePieces) + 1;
     it.poly = Item::Points{first, 4, st.width / 2, qPremultiply(st.stroke)};
-    added(ymin, ymax, pad, 200.0 * count + (xmax - xmin + w) * (ymax - ymin + w) * 3);
+    // Its cost, for where the bands meet: its pieces (about one every few pixels of its box's
+    // size) and its area.
+    const double pieces = 2 + (xmax - xmin + ymax - ymin) / 4;
+    added(ymin, ymax, pad, 200.0 * pieces + (xmax - xmin + w) * (ymax - ymin + w) * 3);
 }
 
 void ItemBuilder::addEllipse(const DrawOp& op, const PenState& st) {
