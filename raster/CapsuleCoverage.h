@@ -60,7 +60,7 @@ class CapsuleCoverage {
 inline bool CapsuleCoverage::row(int y, int& xs, int& xe, uint8_t* cov) const {
     if (empty_ || !shape_.span(y, width_, xs, xe)) return false;
     int is, ie;
-    if (inner_ && innerShape_.inside(y, width_, is, ie) && ie - is >= 4) {
+    if (inner_ && innerShape_.span(y, width_, is, ie, true) && ie - is >= 4) {
         is = std::max(is, xs);
         ie = std::min(ie, xe);
         edge(y, xs, xs, is - 1, cov);

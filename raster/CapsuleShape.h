@@ -44,20 +44,13 @@ struct CapsuleShape {
     int firstRow() const { return ifloor(std::min(ay, by) - R); }
     int lastRow() const { return iceil(std::max(ay, by) + R); }
 
-    // Columns xs .. xe of row y (within 0 .. W-1); false when the row has none.
-    [[gnu::always_inline]] bool span(int y, int W, int& xs, int& xe) const {
+    // Columns xs .. xe of row y (within 0 .. W-1); false when the row has none. With `inside`,
+    // only the columns whose centres lie within R, rather than every one it may reach.
+    [[gnu::always_inline]] bool span(int y, int W, int& xs, int& xe, bool inside = false) const {
         double lo, hi;
         if (!reach(y, W, lo, hi)) return false;
-        xs = std::max(0, ifloor(lo - 0.5));
-        xe = std::min(W - 1, iceil(hi - 0.5));
-        return xs <= xe;
-    }
-    // The columns xs .. xe of row y whose centres lie inside (rather than those it may reach).
-    [[gnu::always_inline]] bool inside(int y, int W, int& xs, int& xe) const {
-        double lo, hi;
-        if (!reach(y, W, lo, hi)) return false;
-        xs = std::max(0, iceil(lo - 0.5));
-        xe = std::min(W - 1, ifloor(hi - 0.5));
+        xs = std::max(0, inside ? iceil(lo - 0.5) : ifloor(lo - 0.5));
+        xe = std::min(W - 1, inside ? ifloor(hi - 0.5) : iceil(hi - 0.5));
         return xs <= xe;
     }
     // Where the row's centre line lies within R of the segment: lo .. hi (held to -1 .. W + 1).
