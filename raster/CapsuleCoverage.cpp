@@ -17,11 +17,10 @@ CapsuleShape CapsuleCoverage::clipped(double ax, double ay, double bx, double by
 
 CapsuleCoverage::CapsuleCoverage(double ax, double ay, double bx, double by, double r,
                                  const QSize& pic)
-    : shape_(clipped(ax, ay, bx, by, r + 0.5, pic, empty_)),
-      innerShape_(shape_.ax, shape_.ay, shape_.bx, shape_.by, shape_.R - 1 - kInnerMargin),
-      width_(pic.width()) {
+    : shape_(clipped(ax, ay, bx, by, r + 0.5, pic, empty_)), width_(pic.width()) {
     full_ = shape_.R - 1;
-    inner_ = full_ - kInnerMargin >= 2;
+    innerR_ = full_ - kInnerMargin;
+    inner_ = innerR_ >= 2;
     body_ = shape_.len > 0;
     // Along the segment the distance of a centre is its distance across, linear in x; only
     // beyond the ends is it the distance to the end point.

@@ -49,7 +49,7 @@ class CapsuleCoverage {
     // than full_ are covered wholly without working out their distance (the margin is far more
     // than single precision is off by over a picture).
     bool inner_ = false;
-    CapsuleShape innerShape_;
+    double innerR_ = 0;
     static constexpr double kInnerMargin = 1e-2;
     int width_;
     double full_;  // centres this near the middle are covered wholly
@@ -60,7 +60,7 @@ class CapsuleCoverage {
 inline bool CapsuleCoverage::row(int y, int& xs, int& xe, uint8_t* cov) const {
     if (empty_ || !shape_.span(y, width_, xs, xe)) return false;
     int is, ie;
-    if (inner_ && innerShape_.span(y, width_, is, ie, true) && ie - is >= 4) {
+    if (inner_ && shape_.inside(y, width_, innerR_, is, ie) && ie - is >= 4) {
         is = std::max(is, xs);
         ie = std::min(ie, xe);
         edge(y, xs, xs, is - 1, cov);

@@ -44,23 +44,32 @@ struct CapsuleShape {
     int firstRow() const { return ifloor(std::min(ay, by) - R); }
     int lastRow() const { return iceil(std::max(ay, by) + R); }
 
-    // Columns xs .. xe of row y (within 0 .. W-1); false when the row has none. With `inside`,
-    // only the columns whose centres lie within R, rather than every one it may reach.
-    [[gnu::always_inline]] bool span(int y, int W, int& xs, int& xe, bool inside = false) const {
+    // Columns xs .. xe of row y (within 0 .. W-1); false when the row has none.
+    [[gnu::always_inline]] bool span(int y, int W, int& xs, int& xe) const {
+        return columns(y, W, R, false, xs, xe);
+    }
+    // The columns xs .. xe of row y whose centres lie within r (<= R) of the segment, rather
+    // than every one they may reach.
+    [[gnu::always_inline]] bool inside(int y, int W, double r, int& xs, int& xe) const {
+        return columns(y, W, r, true, xs, xe);
+    }
+    [[gnu::always_inline]] bool columns(int y, int W, double r, bool within, int& xs,
+                                        int& xe) const {
         double lo, hi;
-        if (!reach(y, W, lo, hi)) return false;
-        xs = std::max(0, inside ? iceil(lo - 0.5) : ifloor(lo - 0.5));
-        xe = std::min(W - 1, inside ? ifloor(hi - 0.5) : iceil(hi - 0.5));
+        if (!reach(y, W, r, lo, hi)) return false;
+        xs = std::max(0, within ? iceil(lo - 0.5) : ifloor(lo - 0.5));
+        xe = std::min(W - 1, within ? ifloor(hi - 0.5) : iceil(hi - 0.5));
         return xs <= xe;
     }
-    // Where the row's centre line lies within R of the segment: lo .. hi (held to -1 .. W + 1).
-    [[gnu::always_inline]] bool reach(int y, int W, double& lo, double& hi) const {
+    // Where the row's centre line lies within r of the segment: lo .. hi (held to -1 .. W + 1).
+    [[gnu::always_inline]] bool reach(int y, int W, double r, double& lo, double& hi) const {
+        const double r2 = r == R ? R2 : r * r;
         const double yc = y + 0.5;
         lo = std::numeric_limits<double>::infinity();
         hi = -lo;
         for (int end = 0; end < 2; ++end) {
             const double cx = end ? bx : ax;
-            const double h = R2 - (yc - (end ? by : ay)) * (yc - (end ? by : ay));
+            const double h = r2 - (yc - (end ? by : ay)) * (yc - (end ? by : ay));
             if (h > 0) {
                 const double w = std::sqrt(h);
                 lo = std::min(lo, cx - w);
@@ -70,8 +79,8 @@ struct CapsuleShape {
         if (len > 0) {
             double x0 = -std::numeric_limits<double>::infinity();
             double x1 = -x0;
-            // |perpendicular distance| < R and 0 <= projection <= 1
-            if (limit(mPerp, invPerp, -(ax * mPerp) - (yc - ay) * dx / len, -R, R, x0, x1) &&
+            // |perpendicular distance| < r and 0 <= projection <= 1
+            if (limit(mPerp, invPerp, -(ax * mPerp) - (yc - ay) * dx / len, -r, r, x0, x1) &&
                 limit(mProj, invProj, -(ax * mProj) + (yc - ay) * dy * inv2, 0.0, 1.0, x0, x1)) {
                 lo = std::min(lo, x0);
                 hi = std::max(hi, x1);

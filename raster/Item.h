@@ -24,7 +24,7 @@ struct Item {
         uint32_t premul;  // Line: the index of its QPen instead
     };
     struct Points {  // PolyLine: its cubic's four points in the batch, half the pen width, the colour
-        uint32_t first, count;
+        uint32_t first;
         float r;
         uint32_t premul;
     };

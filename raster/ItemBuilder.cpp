@@ -224,7 +224,7 @@ void ItemBuilder::addCubic(const DrawOp& op, const PenState& st) {
     std::vector<QPointF>& points = out_->points;
     const auto first = static_cast<uint32_t>(points.size());
     for (const PointF& q : op.p) points.emplace_back(q.x, q.y);
-    it.poly = Item::Points{first, 4, st.width / 2, qPremultiply(st.stroke)};
+    it.poly = Item::Points{first, st.width / 2, qPremultiply(st.stroke)};
     // Its cost, for where the bands meet: its pieces (about one every few pixels of its box's
     // size) and its area.
     const double pieces = 2 + (xmax - xmin + ymax - ymin) / 4;
