@@ -10,6 +10,7 @@
 
 #include "tree/DisplayList.h"
 #include "bench/GuiBenchMain.h"
+#include "raster/ItemBuilder.h"
 #include "raster/PainterCanvas.h"
 #include "tree/ScaledCanvas.h"
 #include "tree/TreeDrawer.h"
@@ -143,6 +144,28 @@ void BM_Geometry(benchmark::State& state, const Case* c) {
     }
 }
 
+// Turning a pass's operations into items, as the thread that works out the tree does while it
+// streams them to the bands (no drawing).
+void BM_Build(benchmark::State& state, const Case* c) {
+    RecordingCanvas rec;
+    SeededRandom random(kSeed);
+    drawTree(c->params, frameFor(1920, 1080), rec, random);
+    const std::vector<DrawOp>& ops = rec.ops();
+    const QSize picture(ops.front().width, ops.front().height);  // of its Reset
+    raster::ItemBuilder builder;
+    for (auto _ : state) {
+        builder.startPass(picture, raster::ItemBuilder::Parts{});
+        raster::PenState st;
+        for (size_t i = 0; i < ops.size(); ++i) {
+            builder.add(ops[i], st);
+            if (builder.current().items.size() >= raster::kBatchItems) builder.newBatch();
+        }
+        builder.flushHeld(st);
+        benchmark::DoNotOptimize(builder.batchCount());
+    }
+    state.counters["ops"] = static_cast<double>(ops.size());
+}
+
 void BM_Baseline(benchmark::State& state, const Case* c, int W, int H) {
     RecordingCanvas rec;
     SeededRandom random(kSeed);
@@ -230,6 +253,10 @@ void registerAll() {
     for (const char* name : {"worst2way", "worstWinding"}) {
         const std::string n = std::string("BM_Geometry/") + name;
         benchmark::RegisterBenchmark(n.c_str(), BM_Geometry, &findCase(name))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        const std::string b = std::string("BM_Build/") + name;
+        benchmark::RegisterBenchmark(b.c_str(), BM_Build, &findCase(name))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <random>
 
+#include "tree/Mt64.h"
+
 namespace ramelo {
 
 // The one random generator of the drawing: Random(n) is uniform over 0 .. n-1.
@@ -30,7 +32,7 @@ public:
 
 private:
     uint64_t seed_;
-    std::mt19937_64 engine_;
+    Mt64 engine_;
 };
 
 }  // namespace ramelo

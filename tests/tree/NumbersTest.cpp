@@ -3,7 +3,10 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <random>
 
+#include "tree/Mt64.h"
+#include "tree/RandomSource.h"
 #include "tree/TreeDrawer.h"
 #include "tree/TreeParams.h"
 
@@ -215,6 +218,27 @@ TEST(TreeParamsTest, ShapeComparisonAndCopyLeaveApplicationSettings) {
                 break;
         }
         EXPECT_FALSE(a.sameShape(c)) << field;
+    }
+}
+
+// The drawing's generator gives the standard 64-bit Mersenne Twister's numbers, over several
+// refills of its state, and Random(n) what the standard distribution makes of them: a saved
+// seed draws the same tree.
+TEST(RandomSourceTest, SameSequenceAsTheStandardTwister) {
+    for (const uint64_t seed : {uint64_t{0}, uint64_t{1}, uint64_t{20240601},
+                                uint64_t{0x8000000000000000}, ~uint64_t{0}}) {
+        std::mt19937_64 standard(seed);
+        Mt64 own(seed);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(own(), standard()) << seed << " #" << i;
+
+        std::mt19937_64 reference(seed);
+        SeededRandom random(seed);
+        for (int i = 0; i < 2000; ++i) {
+            const int32_t n = 2 + i % 97;
+            ASSERT_EQ(random.Random(n), std::uniform_int_distribution<int32_t>(0, n - 1)(reference))
+                << seed << " #" << i;
+        }
+        EXPECT_EQ(random.NextSeed(), reference());
     }
 }
 
