@@ -70,6 +70,9 @@ bool ItemBuilder::covers(const DrawOp& op, const PenState& st) const {
     if (op.kind != DrawOp::Kind::Line && op.kind != DrawOp::Kind::Cubic) return false;
     const double r = st.width / 2.0 * (1 - 1e-3) - 1.0;
     if (!(r > 0) || !std::isfinite(r)) return false;
+    // A stroke lies within a strip as wide as its pen, and a strip holds the picture's corners
+    // only when it is at least as wide as the picture's narrower side.
+    if (2 * r < std::min(pic_.width(), pic_.height()) + 2) return false;
     const Box box = pictureBox(pic_, 1.0);
     if (op.kind == DrawOp::Kind::Line) {
         if (!finite(op.p[0]) || !finite(op.p[1])) return false;

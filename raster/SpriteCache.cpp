@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 
@@ -10,12 +11,17 @@
 
 namespace ramelo::raster {
 
+// The bits of every field, mixed by multiplying (a byte-wise hash of each double took a fifth
+// of the time of turning a tree's operations into items). Keys that compare equal hash alike:
+// 0 and -0 count as one value.
 size_t SpriteKeyHash::operator()(const SpriteKey& k) const {
-    size_t h = std::hash<uint32_t>()(k.argb) ^ (static_cast<size_t>(k.kind) << 1);
-    h = h * 1000003u ^ std::hash<uint32_t>()(k.argb2);
-    for (double v : {k.rx, k.ry, k.rx2, k.ry2, k.width, k.fx, k.fy})
-        h = h * 1000003u ^ std::hash<double>()(v);
-    return h;
+    auto bits = [](double v) { return v == 0 ? uint64_t{0} : std::bit_cast<uint64_t>(v); };
+    uint64_t h = (uint64_t{k.argb} << 32 | k.argb2) ^ static_cast<uint64_t>(k.kind);
+    for (double v : {k.rx, k.ry, k.rx2, k.ry2, k.width, k.fx, k.fy}) {
+        h = (h ^ bits(v)) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    }
+    return static_cast<size_t>(h);
 }
 
 void SpriteCache::startPass() {
