@@ -11,9 +11,9 @@
 
 namespace ramelo::raster {
 
-// The bits of every field, mixed by multiplying (a byte-wise hash of each double took a fifth
-// of the time of turning a tree's operations into items). Keys that compare equal hash alike:
-// 0 and -0 count as one value.
+// The bits of every field, mixed by multiplying rather than hashing each double byte by byte
+// (looking leaves up takes a fifth of the time of turning a tree's operations into items). Keys
+// that compare equal hash alike: 0 and -0 count as one value.
 size_t SpriteKeyHash::operator()(const SpriteKey& k) const {
     auto bits = [](double v) { return v == 0 ? uint64_t{0} : std::bit_cast<uint64_t>(v); };
     uint64_t h = (uint64_t{k.argb} << 32 | k.argb2) ^ static_cast<uint64_t>(k.kind);
