@@ -14,8 +14,8 @@
 #include "raster/CapsuleCoverage.h"
 #include "raster/CurveFlattening.h"
 #include "raster/PolyCapsuleCoverage.h"
-#include "tests/raster/ExactStroke.h"
 #include "raster/ThinLineCoverage.h"
+#include "tests/raster/ExactStroke.h"
 
 namespace ramelo::raster {
 namespace {
@@ -121,8 +121,8 @@ TEST(CoverageTest, PolyCapsuleNearTheExactStroke) {
     // Each pixel's coverage against the share of it that the stroke covers (a polyline with a
     // sharp bend, a gentle one and a piece of no length), in a band of rows and in all of them.
     const QSize pic(100, 80);
-    const std::vector<QPointF> pts = {{10.5, 70.2}, {30.1, 40.7}, {55.9, 30.3}, {90.4, 35.8},
-                                      {90.4, 35.8}, {60.2, 62.9}};
+    const std::vector<QPointF> pts = {{10.5, 70.2}, {30.1, 40.7}, {55.9, 30.3},
+                                      {90.4, 35.8}, {90.4, 35.8}, {60.2, 62.9}};
     for (double r : {0.3, 0.5, 1.0, 4.5, 20.0}) {
         test::ExactPicture exact(pic.width(), pic.height(), 0);
         exact.stroke(pts, 0xFFFFFFFFu, 2 * r);
@@ -141,7 +141,8 @@ TEST(CoverageTest, PolyCapsuleNearTheExactStroke) {
                 if (!c.row(y, xs, xe, cov)) continue;
                 ASSERT_GE(xs, 0);
                 ASSERT_LT(xe, pic.width());
-                for (int x = xs; x <= xe; ++x) got[static_cast<size_t>(y) * pic.width() + x] = cov[x - xs];
+                for (int x = xs; x <= xe; ++x)
+                    got[static_cast<size_t>(y) * pic.width() + x] = cov[x - xs];
             }
             double sum = 0;
             int worst = 0;
@@ -221,36 +222,53 @@ TEST(CoverageTest, ThinLineInkAndBandsAlike) {
 TEST(CoverageTest, FlattenedCurveStaysOnTheCurve) {
     struct Curve {
         QPointF a, b, c, d;
+        bool parabola = false;  // both second differences alike: the bound on the count is tight
     } curves[] = {
         {{0, 0}, {100, 0}, {100, 100}, {0, 100}},
         {{10, 10}, {10, 10}, {10, 10}, {10, 10}},
         {{0, 0}, {3000, -2000}, {-1000, 4000}, {500, 500}},
         {{5, 5}, {6, 5}, {7, 5}, {8, 5}},
+        {{0, 0}, {40, 60}, {80, 60}, {120, 0}, true},
+        {{0, 0}, {3, 4}, {6, 4}, {9, 0}, true},  // a short tight bend of a few pieces
     };
+    constexpr double kTolerance = 0.04;
     for (const Curve& k : curves) {
         std::vector<QPointF> out;
-        flattenCubic(k.a, k.b, k.c, k.d, 0.04, 1024, out);
+        flattenCubic(k.a, k.b, k.c, k.d, kTolerance, 1024, out);
         ASSERT_FALSE(out.empty());
         EXPECT_LE(out.size(), 1024u);
         EXPECT_EQ(out.back(), k.d);
-        // Every point of the polyline is near the curve, every sampled point of the curve near
-        // the polyline.
         auto bez = [&](double t) {
             const double u = 1 - t;
             return u * u * u * k.a + 3 * u * u * t * k.b + 3 * u * t * t * k.c + t * t * t * k.d;
         };
         std::vector<QPointF> poly = {k.a};
         poly.insert(poly.end(), out.begin(), out.end());
-        double worst = 0;
-        for (int i = 0; i <= 400; ++i) {
-            const QPointF p = bez(i / 400.0);
+        std::vector<QPointF> curve;
+        for (int i = 0; i <= 4000; ++i) curve.push_back(bez(i / 4000.0));
+        auto distance = [](QPointF p, const std::vector<QPointF>& line) {
             double d = 1e18;
-            for (size_t j = 0; j + 1 < poly.size(); ++j)
-                d = std::min(d, segmentDistance(p.x(), p.y(), poly[j].x(), poly[j].y(),
-                                                poly[j + 1].x(), poly[j + 1].y()));
-            worst = std::max(worst, d);
+            for (size_t j = 0; j + 1 < line.size(); ++j)
+                d = std::min(d, segmentDistance(p.x(), p.y(), line[j].x(), line[j].y(),
+                                                line[j + 1].x(), line[j + 1].y()));
+            return d;
+        };
+        // Every point of the curve lies near the polyline, and every point of the polyline
+        // (its pieces sampled) near the curve.
+        double worst = 0;
+        for (size_t i = 0; i < curve.size(); i += 10)
+            worst = std::max(worst, distance(curve[i], poly));
+        for (size_t j = 0; j + 1 < poly.size(); ++j)
+            for (int i = 0; i <= 8; ++i)
+                worst =
+                    std::max(worst, distance(poly[j] + (poly[j + 1] - poly[j]) * (i / 8.0), curve));
+        EXPECT_LE(worst, kTolerance) << k.b.x();
+        // On a parabola, chords between points on the curve, as many, would lie further from it
+        // than the tolerance (0.057 on the first); the moved points use much of the tolerance
+        // rather than more pieces.
+        if (k.parabola) {
+            EXPECT_GT(worst, 0.5 * kTolerance) << k.b.x();
         }
-        EXPECT_LE(worst, 0.04) << k.b.x();
     }
 }
 
