@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define RAMELO_PAIRED_ROWS 1
 #endif
 
 #include "raster/Geometry.h"
@@ -143,14 +148,108 @@ inline int groups(const Four& k, uint8_t* cov, int xs, int xe, double ax, float 
     }
     return x;
 }
+
+// Keeps the larger of each of four pixels' cover and `fresh`'s bytes, of which the first n count.
+inline void mergeFour(uint8_t* cov, uint32_t fresh, int n) {
+    fresh &= 0xFFFFFFFFu >> (8 * (4 - n));
+    int old;
+    std::memcpy(&old, cov, 4);
+    const int merged = _mm_cvtsi128_si32(
+        _mm_max_epu8(_mm_cvtsi32_si128(static_cast<int>(fresh)), _mm_cvtsi32_si128(old)));
+    std::memcpy(cov, &merged, 4);
+}
+#endif
+
+#ifdef RAMELO_PAIRED_ROWS
+// A piece's values, one each, for the paired rows below.
+struct Scalars {
+    float flat, reach, invP, invTwoPQ, ux, uy, len, dx, dy, r, farReach;
+};
+
+// shareFour() eight at a time.
+struct ShareEight {
+    __m256 flat, negFlat, reach, negReach, invP, invTwoPQ;
+};
+
+__attribute__((target("avx2"))) inline __m256 shareEight(__m256 s, const ShareEight& k) {
+    const __m256 t = _mm256_min_ps(_mm256_max_ps(s, k.negReach), k.reach);
+    const __m256 up = _mm256_sub_ps(k.reach, t);
+    const __m256 down = _mm256_add_ps(k.reach, t);
+    const __m256 high =
+        _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(_mm256_mul_ps(up, up), k.invTwoPQ));
+    const __m256 low = _mm256_mul_ps(_mm256_mul_ps(down, down), k.invTwoPQ);
+    const __m256 mid = _mm256_add_ps(_mm256_set1_ps(0.5f), _mm256_mul_ps(s, k.invP));
+    const __m256 isHigh = _mm256_cmp_ps(s, k.flat, _CMP_GT_OQ);
+    const __m256 isLow = _mm256_cmp_ps(s, k.negFlat, _CMP_LT_OQ);
+    const __m256 midOrLow = _mm256_or_ps(_mm256_and_ps(isLow, low), _mm256_andnot_ps(isLow, mid));
+    return _mm256_or_ps(_mm256_and_ps(isHigh, high), _mm256_andnot_ps(isHigh, midOrLow));
+}
+
+// Two short rows (at most four columns each) at once, eight pixels in one pass of the same
+// arithmetic as groups() (the same operations in the same order, so the same bytes): row a's
+// columns in the low four lanes, row b's in the high four.
+template <Mode M>
+__attribute__((target("avx2"))) void pairedRows(const Scalars& k, double ax, uint8_t* covA,
+                                                int xsA, int nA, float ryA, uint8_t* covB,
+                                                int xsB, int nB, float ryB) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 ux = _mm256_set1_ps(k.ux), uy = _mm256_set1_ps(k.uy);
+    const __m256 dy = _mm256_set1_ps(k.dy);
+    const __m256 vry = _mm256_setr_m128(_mm_set1_ps(ryA), _mm_set1_ps(ryB));
+    const __m256 offsets = _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 0.5f, 1.5f, 2.5f, 3.5f);
+    const __m256 rx = _mm256_add_ps(
+        _mm256_setr_m128(_mm_set1_ps(static_cast<float>(xsA - ax)),
+                         _mm_set1_ps(static_cast<float>(xsB - ax))),
+        offsets);
+    const __m256 eyBefore = _mm256_mul_ps(vry, vry);
+    const __m256 eyPast = _mm256_mul_ps(_mm256_sub_ps(vry, dy), _mm256_sub_ps(vry, dy));
+    const __m256 along = _mm256_add_ps(_mm256_mul_ps(ux, rx), _mm256_mul_ps(uy, vry));
+    const __m256 across = _mm256_sub_ps(_mm256_mul_ps(uy, rx), _mm256_mul_ps(ux, vry));
+    const __m256 len = _mm256_set1_ps(k.len);
+    const __m256 isBefore = _mm256_cmp_ps(along, zero, _CMP_LT_OQ);
+    const __m256 past = _mm256_cmp_ps(along, len, _CMP_GT_OQ);
+    const __m256 ex = _mm256_sub_ps(rx, _mm256_and_ps(past, _mm256_set1_ps(k.dx)));
+    const __m256 ey2 =
+        _mm256_or_ps(_mm256_and_ps(past, eyPast), _mm256_andnot_ps(past, eyBefore));
+    const __m256 capD = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(ex, ex), ey2));
+    const __m256 outside = _mm256_or_ps(isBefore, past);
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 d = _mm256_or_ps(_mm256_and_ps(outside, capD),
+                                  _mm256_andnot_ps(outside, _mm256_and_ps(absMask, across)));
+    const ShareEight sk{_mm256_set1_ps(k.flat),  _mm256_set1_ps(-k.flat),
+                        _mm256_set1_ps(k.reach), _mm256_set1_ps(-k.reach),
+                        _mm256_set1_ps(k.invP),  _mm256_set1_ps(k.invTwoPQ)};
+    const __m256 r = _mm256_set1_ps(k.r);
+    __m256 cover = shareEight(_mm256_sub_ps(r, d), sk);
+    if constexpr (M == Mode::ThinWide) {
+        const __m256 up = _mm256_max_ps(_mm256_sub_ps(_mm256_set1_ps(k.farReach), d), zero);
+        cover = _mm256_sub_ps(cover, _mm256_mul_ps(_mm256_mul_ps(up, up), sk.invTwoPQ));
+    } else if constexpr (M == Mode::Thin) {
+        cover = _mm256_sub_ps(_mm256_add_ps(cover, shareEight(_mm256_add_ps(r, d), sk)), one);
+    }
+    const __m256i v32 = _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(cover, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+    const __m256i v16 = _mm256_packs_epi32(v32, v32);
+    const __m256i v8 = _mm256_packus_epi16(v16, v16);  // each half's four bytes lead it
+    mergeFour(covA + xsA, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(v8))),
+              nA);
+    mergeFour(covB + xsB,
+              static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(v8, 1))), nB);
+}
+
+bool pairedRowsRun() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+const bool kPairedRows = pairedRowsRun();
 #endif
 
 }  // namespace
 
 PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r, int width,
                                          int top, int bottom, std::vector<uint8_t>& scratch,
-                                         std::vector<int>& spans)
-    : cover_(scratch), spans_(spans) {
+                                         std::vector<int>& spans, bool pairs)
+    : cover_(scratch), spans_(spans), pairs_(pairs && pairsRows()) {
     const double R = r + kCorner;
     double xmin = pts[0].x(), xmax = xmin, ymin = pts[0].y(), ymax = ymin;
     for (int i = 1; i < count; ++i) {
@@ -176,8 +275,11 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
     // cleared at once; a larger one's row by row as its columns are first reached.
     clearedAll_ = bytes <= 16384;
     if (clearedAll_) std::memset(cover_.data(), 0, bytes);
-    spans_.assign(2 * rows, 0);
-    for (size_t i = 0; i < rows; ++i) spans_[2 * i] = 1;
+    spans_.resize(2 * rows);
+    for (size_t i = 0; i < rows; ++i) {
+        spans_[2 * i] = std::numeric_limits<int>::max();
+        spans_[2 * i + 1] = std::numeric_limits<int>::min();
+    }
     if (count == 1) {
         piece(pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y(), r, R, R, Direction{1, 0, 0});
         return;
@@ -237,6 +339,29 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
     // the stroke is at least a pixel wide, that edge lies beyond the square's flat part.
     const Mode mode = !thin ? Mode::Thick : (r >= 0.5 ? Mode::ThinWide : Mode::Thin);
 #endif
+#ifdef RAMELO_PAIRED_ROWS
+    const Scalars k1{share.flat, share.reach, share.invP, share.invTwoPQ, fux, fuy, flen, fdx,
+                     fdy, fr, share.reach - fr};
+    // A short row waits here for another to go with it.
+    uint8_t* heldCov = nullptr;
+    int heldXs = 0, heldN = 0;
+    float heldRy = 0;
+    auto pair = [&](uint8_t* cov, int xs, int n, float ry) {
+        switch (mode) {
+            case Mode::Thick:
+                pairedRows<Mode::Thick>(k1, ax, heldCov, heldXs, heldN, heldRy, cov, xs, n, ry);
+                break;
+            case Mode::ThinWide:
+                pairedRows<Mode::ThinWide>(k1, ax, heldCov, heldXs, heldN, heldRy, cov, xs, n,
+                                           ry);
+                break;
+            case Mode::Thin:
+                pairedRows<Mode::Thin>(k1, ax, heldCov, heldXs, heldN, heldRy, cov, xs, n, ry);
+                break;
+        }
+        heldCov = nullptr;
+    };
+#endif
     // The pixels drawn are those whose centres lie in the parallelogram of the points from
     // `before` ahead of the start to `after` past the end along the piece, and less than R
     // across it (a little more either way, for rounding): its rows, and in each row the
@@ -276,25 +401,31 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
         cStep = dx * invDy;
     }
     const double boxLo = cxLo - ax, boxHi = cxHi - ax;
+    // The rows' columns are worked out a run of rows ahead of drawing them, so that the
+    // rows' roundings overlap rather than each waiting for the last row's drawing.
+    constexpr int kAhead = 16;
+    int starts[kAhead], ends[kAhead];
     for (int y = ya; y <= yb; ++y) {
-        const double rowY = y + 0.5 - ay;
-        const double rxLo = std::max({boxLo, aLo + rowY * aStep, cLo + rowY * cStep});
-        const double rxHi = std::min({boxHi, aHi + rowY * aStep, cHi + rowY * cStep});
-        const int xs = std::max(boxLeft, iceil(ax + rxLo - 0.5));
-        const int xe = std::min(boxRight, ifloor(ax + rxHi - 0.5));
+        const int j = (y - ya) % kAhead;
+        if (j == 0) {
+            const int n = std::min(kAhead, yb - y + 1);
+            for (int i = 0; i < n; ++i) {
+                const double rowY = y + i + 0.5 - ay;
+                const double rxLo = std::max({boxLo, aLo + rowY * aStep, cLo + rowY * cStep});
+                const double rxHi = std::min({boxHi, aHi + rowY * aStep, cHi + rowY * cStep});
+                starts[i] = std::max(boxLeft, iceil(ax + rxLo - 0.5));
+                ends[i] = std::min(boxRight, ifloor(ax + rxHi - 0.5));
+            }
+        }
+        const int xs = starts[j], xe = ends[j];
         if (xs > xe) continue;
         const size_t k = static_cast<size_t>(y - y0_);
         uint8_t* cov = &cover_[k * stride_] - x0_;
         int& lo = spans_[2 * k];
         int& hi = spans_[2 * k + 1];
         if (clearedAll_) {
-            if (lo > hi) {
-                lo = xs;
-                hi = xe;
-            } else {
-                lo = std::min(lo, xs);
-                hi = std::max(hi, xe);
-            }
+            lo = std::min(lo, xs);
+            hi = std::max(hi, xe);
         } else if (lo > hi) {
             zeroRun(cov + xs, xe - xs + 1);
             lo = xs;
@@ -310,6 +441,19 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
             }
         }
         const float ry = static_cast<float>(y + 0.5 - ay);
+#ifdef RAMELO_PAIRED_ROWS
+        if (pairs_ && xe - xs < 4) {
+            if (heldCov) {
+                pair(cov, xs, xe - xs + 1, ry);
+            } else {
+                heldCov = cov;
+                heldXs = xs;
+                heldN = xe - xs + 1;
+                heldRy = ry;
+            }
+            continue;
+        }
+#endif
         int x = xs;
 #ifdef __SSE2__
         switch (mode) {
@@ -341,6 +485,17 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
             if (v > cov[x]) cov[x] = static_cast<uint8_t>(v);
         }
     }
+#ifdef RAMELO_PAIRED_ROWS
+    if (heldCov) pair(heldCov, heldXs, heldN, heldRy);  // with itself
+#endif
+}
+
+bool PolyCapsuleCoverage::pairsRows() {
+#ifdef RAMELO_PAIRED_ROWS
+    return kPairedRows;
+#else
+    return false;
+#endif
 }
 
 bool PolyCapsuleCoverage::row(int y, int& xs, int& xe, const uint8_t*& cov) const {

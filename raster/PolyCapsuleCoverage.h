@@ -16,8 +16,14 @@ class PolyCapsuleCoverage {
     // The stroke of half-width r along pts[0 .. count), over the picture rows top .. bottom - 1
     // and the columns 0 .. width - 1. `scratch` holds the coverage of the stroke's bounds and
     // `spans` the columns reached in each of its rows; both must outlive this object.
+    // `pairs`: where the processor can, two short rows are worked out at once, eight pixels
+    // in one go (the same bytes either way).
     PolyCapsuleCoverage(const QPointF* pts, int count, double r, int width, int top, int bottom,
-                        std::vector<uint8_t>& scratch, std::vector<int>& spans);
+                        std::vector<uint8_t>& scratch, std::vector<int>& spans,
+                        bool pairs = true);
+
+    // Whether this processor works out two short rows at once.
+    static bool pairsRows();
 
     // The rows of the bounds (within the picture and the rows); none when
     // firstRow() > lastRow().
@@ -40,6 +46,7 @@ class PolyCapsuleCoverage {
     std::vector<int>& spans_;
     int x0_ = 0, x1_ = -1, y0_ = 0, y1_ = -1, stride_ = 0;
     bool clearedAll_ = false;  // the whole of the bounds' coverage was cleared at the start
+    bool pairs_ = false;
 };
 
 }  // namespace ramelo::raster

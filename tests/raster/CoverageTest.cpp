@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "raster/CapsuleCoverage.h"
@@ -164,6 +165,46 @@ TEST(CoverageTest, PolyCapsuleNearTheExactStroke) {
                              sum / (pic.width() * (bottom - top)));
         }
     }
+}
+
+TEST(CoverageTest, PairedRowsGiveTheSameBytes) {
+    // Two short rows at once must give each pixel what one row at a time gives it: random
+    // flattened curves, pens thinner than a pixel, about a pixel and wider, at any sub-pixel
+    // place, over all rows and over a band that cuts them.
+    if (!PolyCapsuleCoverage::pairsRows()) GTEST_SKIP() << "no paired rows on this processor";
+    const QSize pic(64, 48);
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> at(-4.0, 68.0);
+    auto rows = [&](const PolyCapsuleCoverage& c) {
+        Grid g(static_cast<size_t>(pic.width()) * pic.height(), -1);
+        for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
+            int xs, xe;
+            const uint8_t* cov;
+            if (!c.row(y, xs, xe, cov)) continue;
+            for (int x = xs; x <= xe; ++x) g[static_cast<size_t>(y) * pic.width() + x] = cov[x - xs];
+        }
+        return g;
+    };
+    int differing = 0, curves = 0;
+    for (double r : {0.3, 0.55, 0.8, 1.3, 3.0}) {
+        for (int i = 0; i < 40; ++i) {
+            std::vector<QPointF> pts{{at(gen), at(gen)}};
+            flattenCubic(pts[0], {at(gen), at(gen)}, {at(gen), at(gen)}, {at(gen), at(gen)}, 0.1,
+                         64, pts);
+            for (auto [top, bottom] : {std::pair{0, 48}, std::pair{13, 30}}) {
+                std::vector<uint8_t> s1, s2;
+                std::vector<int> p1, p2;
+                const int n = static_cast<int>(pts.size());
+                const PolyCapsuleCoverage paired(pts.data(), n, r, pic.width(), top, bottom, s1,
+                                                 p1, true);
+                const PolyCapsuleCoverage single(pts.data(), n, r, pic.width(), top, bottom, s2,
+                                                 p2, false);
+                ++curves;
+                if (rows(paired) != rows(single)) ++differing;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << curves;
 }
 
 // The thin line's coverage over rows top .. bottom - 1 of a w x h picture.
