@@ -1,6 +1,12 @@
 #include "app/Components.h"
 
+#include "dialogs/WindowBuffer.h"
 #include <QBackingStore>
+#include <QEvent>
+#include <QMovie>
+#include <QPicture>
+#include <QStyleOptionButton>
+#include <QTextDocument>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -202,10 +208,73 @@ void RadioButton::nextCheckState() {
     emit UserActionEnded();
 }
 
+void RadioButton::paintEvent(QPaintEvent* event) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    paintButton(cache_, this, event->region(), option, QStyle::CE_RadioButton);
+}
+
+void RadioButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange) cache_.clear();
+    QRadioButton::changeEvent(event);
+}
+
 // ---------------------------------------------------------------- CheckBox
 
 CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
     connect(this, &QAbstractButton::toggled, this, [this] { emit Change(); });
+}
+
+void CheckBox::paintEvent(QPaintEvent* event) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    paintButton(cache_, this, event->region(), option, QStyle::CE_CheckBox);
+}
+
+void CheckBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange) cache_.clear();
+    QCheckBox::changeEvent(event);
+}
+
+// ---------------------------------------------------------------- Caption
+
+Caption::Caption(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+// Plain text with nothing around it: no frame, margin, indent, wrapping, buddy or selection.
+bool Caption::plain() const {
+    const bool rich = textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText ||
+                      (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
+    return !rich && !wordWrap() && pixmap().isNull() && movie() == nullptr &&
+           picture().isNull() && buddy() == nullptr && margin() == 0 && indent() <= 0 &&
+           frameWidth() == 0 && focusPolicy() == Qt::NoFocus &&
+           !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+}
+
+// What QLabel paints for such a label: its text in its contents, as its style draws item text.
+void Caption::paintEvent(QPaintEvent* event) {
+    if (!plain()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QStyleOption option;
+    option.initFrom(this);
+    PaintKey key = PaintKey::of(option, this);
+    key.text = text();
+    key.extra = static_cast<int>(alignment()) ^ (static_cast<int>(foregroundRole()) << 16);
+    cache_.paint(this, event->region(), key, [&](QStylePainter& p) {
+        const Qt::LayoutDirection direction =
+            text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const int flags = static_cast<int>(QStyle::visualAlignment(direction, alignment())) |
+                          (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight
+                                                        : Qt::TextForceRightToLeft);
+        style()->drawItemText(&p, contentsRect(), flags, option.palette, isEnabled(), text(),
+                              foregroundRole());
+    });
+}
+
+void Caption::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange) cache_.clear();
+    QLabel::changeEvent(event);
 }
 
 // ---------------------------------------------------------------- ImageView
@@ -357,33 +426,6 @@ void ImageView::paintEvent(QPaintEvent* event) {
     noteShown(painter, event->region(), covered);
 }
 
-const QImage* ImageView::windowBuffer(QPainter& painter) const {
-    QPaintEngine* engine = painter.paintEngine();
-    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
-    QBackingStore* store = window()->backingStore();
-    if (!device || !store || device != store->paintDevice() ||
-        device->devType() != QInternal::Image) {
-        return nullptr;
-    }
-    return static_cast<const QImage*>(device);
-}
-
-namespace {
-
-// The rectangle of the device that `rect` (widget coordinates) covers, when the painter maps it
-// there by a translation and a scale onto whole pixels; empty otherwise.
-QRect deviceRect(const QPainter& painter, const QRectF& rect) {
-    const QTransform& t = painter.deviceTransform();
-    if (t.type() > QTransform::TxScale) {
-        return {};
-    }
-    const QRectF mapped = t.mapRect(rect);
-    const QRect whole = mapped.toRect();
-    return QRectF(whole) == mapped ? whole : QRect();
-}
-
-}  // namespace
-
 bool ImageView::holdsShown(QPainter& painter, const QRegion& painted, const QRect& covered) const {
     // Only a paint of the whole picture into the window's buffer, as the last whole showing
     // left it, at a whole device pixel ratio.
@@ -392,7 +434,7 @@ bool ImageView::holdsShown(QPainter& painter, const QRegion& painted, const QRec
         !(QRegion(covered) - painted).isEmpty()) {
         return false;
     }
-    const QImage* buffer = windowBuffer(painter);
+    const QImage* buffer = windowBuffer(painter, this);
     if (!buffer || (buffer->cacheKey() >> 32) != shown_.buffer ||
         buffer->size() != shown_.bufferSize || deviceRect(painter, covered) != shown_.device) {
         return false;
@@ -406,7 +448,7 @@ bool ImageView::holdsShown(QPainter& painter, const QRegion& painted, const QRec
 }
 
 void ImageView::noteShown(QPainter& painter, const QRegion& painted, const QRect& covered) {
-    const QImage* buffer = windowBuffer(painter);
+    const QImage* buffer = windowBuffer(painter, this);
     if (!buffer) {
         return;  // a grab: the window's buffer is as it was
     }

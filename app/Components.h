@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QImage>
 #include <QRegion>
 #include <QRadioButton>
 #include <QWidget>
 #include <array>
+
+#include "dialogs/PaintCache.h"
 
 namespace ramelo {
 
@@ -82,9 +85,12 @@ class RadioButton : public QRadioButton {
 
   protected:
     void nextCheckState() override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     QString groupName_;
+    PaintCache cache_;
 };
 
 // A check box whose Change is raised each time IsChecked changes, by a click or the program.
@@ -97,6 +103,29 @@ class CheckBox : public QCheckBox {
 
   signals:
     void Change();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    PaintCache cache_;
+};
+
+// A caption: a label of plain text, painted as QLabel paints it, kept as an image between
+// changes. Set to anything else a label can show, it paints as QLabel.
+class Caption : public QLabel {
+    Q_OBJECT
+  public:
+    Caption(const QString& text, QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    bool plain() const;
+    PaintCache cache_;
 };
 
 // Shows an image scaled by one factor on both axes to the largest size that fits the widget's
@@ -155,8 +184,6 @@ class ImageView : public QWidget {
         std::array<QPoint, kProbes> probes{};
         std::array<QRgb, kProbes> values{};
     };
-    // The window's buffer when this paint goes there (not a grab or another device).
-    const QImage* windowBuffer(QPainter& painter) const;
     // Whether this paint shows the whole picture (`covered`) in the window's buffer, which
     // still holds the picture as it was last shown whole there: then only what changed since
     // needs painting.

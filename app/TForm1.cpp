@@ -74,7 +74,7 @@ QLineEdit* valueBox(QWidget* parent, const char* name, const QString& text, int 
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new Caption(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setWordWrap(false);
     l->move(x, y);

@@ -1,5 +1,9 @@
 #include "dialogs/CornerButton.h"
 
+#include <QEvent>
+#include <QPaintEvent>
+#include <QStyleOptionButton>
+
 namespace ramelo {
 
 CornerButton::CornerButton(const QString& text, int radius, QWidget* parent)
@@ -12,6 +16,18 @@ CornerButton::CornerButton(const QString& text, int radius, QWidget* parent)
                        "QPushButton:pressed { background: palette(midlight); }"
                        "QPushButton:focus { border-color: palette(highlight); }")
             .arg(radius));
+}
+
+// As QPushButton paints itself, through the cache.
+void CornerButton::paintEvent(QPaintEvent* event) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    paintButton(cache_, this, event->region(), option, QStyle::CE_PushButton);
+}
+
+void CornerButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange) cache_.clear();
+    QPushButton::changeEvent(event);
 }
 
 }  // namespace ramelo

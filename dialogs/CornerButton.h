@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include "dialogs/PaintCache.h"
+
 namespace ramelo {
 
 // A push button with rounded corners of the given radius.
@@ -12,8 +14,13 @@ class CornerButton : public QPushButton {
 
     int radius() const { return radius_; }
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
   private:
     int radius_;
+    PaintCache cache_;
 };
 
 }  // namespace ramelo

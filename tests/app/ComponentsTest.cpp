@@ -1,6 +1,16 @@
-// The window's own components: the float track bar and radio groups by name.
+// The window's own components: the float track bar, radio groups by name, and the captioned
+// controls that keep their painting.
 #include <QtTest/QTest>
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+#include <QScreen>
+#include <memory>
+
+#include "dialogs/CornerButton.h"
 #include "tests/app/AppFixture.h"
 
 namespace ramelo::test {
@@ -87,6 +97,115 @@ TEST(RadioGroupTest, ExclusionIsByGroupNameAcrossTheWindow) {
     QTest::mouseClick(b, Qt::LeftButton);  // clicking the checked button changes nothing
     EXPECT_TRUE(order.empty());
     EXPECT_TRUE(b->isChecked());
+}
+
+TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
+    // Each control that keeps its painting beside the Qt control it paints as, set up alike: in
+    // the window's buffer (kept paintings) and in a grab (painted directly) the same pixels as
+    // Qt's own, at first, painted again unchanged, and after every change of what decides the
+    // look.
+    QWidget window;
+    window.resize(260, 130);
+    struct Pair {
+        const char* name;
+        QWidget* ours;
+        QWidget* theirs;
+    };
+    const QString text = QStringLiteral(u"枝がくねる");
+    auto* corner = new CornerButton(text, 5, &window);
+    auto* plainButton = new QPushButton(text, &window);
+    plainButton->setStyleSheet(corner->styleSheet());
+    const Pair pairs[] = {
+        {"caption", new Caption(text, &window), new QLabel(text, &window)},
+        {"check box", new CheckBox(text, &window), new QCheckBox(text, &window)},
+        {"radio button", new RadioButton(text, QStringLiteral("g"), &window),
+         new QRadioButton(text, &window)},
+        {"corner button", corner, plainButton},
+    };
+    int y = 2;
+    for (const Pair& p : pairs) {
+        p.ours->setGeometry(2, y, 120, 26);
+        p.theirs->setGeometry(130, y, 120, 26);
+        p.ours->setFocusPolicy(Qt::NoFocus);  // until a step gives it the focus
+        p.theirs->setFocusPolicy(Qt::NoFocus);
+        y += 30;
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto setText = [](QWidget* w, const QString& t) {
+        if (auto* l = qobject_cast<QLabel*>(w)) l->setText(t);
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(t);
+    };
+    auto check = [](QWidget* w, bool on) {
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            b->setCheckable(true);
+            b->setChecked(on);
+        }
+    };
+    struct Change {
+        const char* name;
+        std::function<void(QWidget*)> apply;
+    };
+    const Change changes[] = {
+        {"as made", [](QWidget*) {}},
+        {"painted again", [](QWidget*) {}},
+        {"checked", [&](QWidget* w) { check(w, true); }},
+        {"unchecked", [&](QWidget* w) { check(w, false); }},
+        {"new text", [&](QWidget* w) { setText(w, QStringLiteral(u"次の角度の変化(%)")); }},
+        {"larger font",
+         [](QWidget* w) {
+             QFont f = w->font();
+             f.setPointSize(f.pointSize() + 3);
+             w->setFont(f);
+         }},
+        {"red text",
+         [](QWidget* w) {
+             QPalette pal = w->palette();
+             pal.setColor(QPalette::WindowText, Qt::red);
+             pal.setColor(QPalette::ButtonText, Qt::red);
+             w->setPalette(pal);
+         }},
+        {"disabled", [](QWidget* w) { w->setEnabled(false); }},
+        {"enabled", [](QWidget* w) { w->setEnabled(true); }},
+        {"narrower", [](QWidget* w) { w->resize(70, 26); }},
+        {"right to left", [](QWidget* w) { w->setLayoutDirection(Qt::RightToLeft); }},
+        {"focused",
+         [](QWidget* w) {
+             w->setFocusPolicy(Qt::StrongFocus);
+             w->setFocus();
+         }},
+        {"unfocused", [](QWidget* w) { w->clearFocus(); }},
+        {"under the mouse", [](QWidget* w) { QTest::mouseMove(w, w->rect().center()); }},
+        {"mouse gone", [&](QWidget*) { QTest::mouseMove(&window, QPoint(255, 125)); }},
+        {"on another background",
+         [](QWidget* w) {
+             QPalette pal = w->parentWidget()->palette();
+             pal.setColor(QPalette::Window, QColor(200, 230, 200));
+             w->parentWidget()->setPalette(pal);
+         }},
+    };
+    auto shown = [&](QWidget* w) {
+        window.repaint();
+        return window.screen()->grabWindow(window.winId()).toImage().copy(w->geometry());
+    };
+    for (const Change& c : changes) {
+        for (const Pair& p : pairs) {
+            SCOPED_TRACE(std::string(p.name) + ", " + c.name);
+            c.apply(p.ours);
+            const QImage ours = shown(p.ours);
+            const QImage oursGrabbed = p.ours->grab().toImage();
+            c.apply(p.theirs);
+            const QImage theirs = shown(p.theirs);
+            EXPECT_EQ(ours, theirs);
+            EXPECT_EQ(oursGrabbed, p.theirs->grab().toImage());
+            // Something was painted: the text at least.
+            int inked = 0;
+            for (int py = 0; py < ours.height(); ++py)
+                for (int px = 0; px < ours.width(); ++px) inked += ours.pixel(px, py) != ours.pixel(0, 0);
+            EXPECT_GT(inked, 30);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#include "dialogs/PaintCache.h"
+
+#include <QPainter>
+#include <QStyleOption>
+#include <QStylePainter>
+#include <QWidget>
+
+#include "dialogs/WindowBuffer.h"
+
+namespace ramelo {
+
+PaintKey PaintKey::of(const QStyleOption& option, const QWidget* w) {
+    PaintKey k;
+    k.state = option.state;
+    k.direction = option.direction;
+    k.rect = option.rect;
+    k.palette = option.palette;
+    k.font = w->font();
+    k.scale = w->devicePixelRatioF();
+    k.style = w->style();
+    k.styleSheet = w->styleSheet();
+    return k;
+}
+
+void PaintCache::paint(QWidget* w, const QRegion& region, const PaintKey& key,
+                       const std::function<void(QStylePainter&)>& draw) {
+    QPainter painter(w);
+    const QImage* buffer = windowBuffer(painter, w);
+    const QRect device = buffer ? deviceRect(painter, QRectF(w->rect())) : QRect();
+    if (device.isEmpty() || !buffer->rect().contains(device) ||
+        !(QRegion(w->rect()) - region).isEmpty()) {
+        painter.end();
+        valid_ = false;
+        QStylePainter direct(w);
+        draw(direct);
+        return;
+    }
+    // The pixels under the control as this repaint has left them so far: what its parent and
+    // the siblings below it painted.
+    QImage under = buffer->copy(device);
+    if (!valid_ || !(key == key_) || under != under_) {
+        valid_ = false;
+        painted_ = under;
+        painted_.setDevicePixelRatio(device.width() / static_cast<qreal>(w->width()));
+        // The image's fonts as large as the widget's.
+        painted_.setDotsPerMeterX(qRound(w->logicalDpiX() / 0.0254));
+        painted_.setDotsPerMeterY(qRound(w->logicalDpiY() / 0.0254));
+        QStylePainter p;
+        if (!p.begin(&painted_, w)) {
+            painter.end();
+            QStylePainter direct(w);
+            draw(direct);
+            return;
+        }
+        // A painter on an image starts plain; this one starts as the widget's own does.
+        p.setFont(painter.font());
+        p.setPen(painter.pen());
+        p.setBrush(painter.brush());
+        p.setBackground(painter.background());
+        p.setLayoutDirection(painter.layoutDirection());
+        p.setRenderHints(painter.renderHints());
+        draw(p);
+        p.end();
+        under_ = std::move(under);
+        key_ = key;
+        valid_ = true;
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), painted_);
+}
+
+void paintButton(PaintCache& cache, QWidget* w, const QRegion& region,
+                 const QStyleOptionButton& option, QStyle::ControlElement element) {
+    PaintKey key = PaintKey::of(option, w);
+    key.text = option.text;
+    key.icon = option.icon.cacheKey();
+    key.iconSize = option.iconSize;
+    key.extra = static_cast<int>(option.features);
+    cache.paint(w, region, key, [&](QStylePainter& p) { p.drawControl(element, option); });
+}
+
+}  // namespace ramelo

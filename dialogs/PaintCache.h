@@ -1,0 +1,68 @@
+#pragma once
+// A control's last painting kept and shown again while neither what decides its look nor what
+// lies under it has changed. Text costs tens of microseconds a control to paint (shaping, and
+// fallback fonts for the Japanese captions), a kept painting a few, and a repaint of the whole
+// window paints some thirty captioned controls.
+
+#include <QFont>
+#include <QImage>
+#include <QPalette>
+#include <QRect>
+#include <QString>
+#include <QStyle>
+#include <functional>
+
+class QRegion;
+class QStyleOption;
+class QStyleOptionButton;
+class QStylePainter;
+class QWidget;
+
+namespace ramelo {
+
+// Everything a control's painting is taken to depend on besides what lies under it.
+struct PaintKey {
+    QStyle::State state;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QRect rect;
+    QPalette palette;
+    QFont font;
+    QString text;
+    qint64 icon = 0;  // the icon's cache key
+    QSize iconSize;
+    int extra = 0;    // what else the control's painting reads (features, alignment)
+    qreal scale = 1;  // device pixels per pixel
+    const QStyle* style = nullptr;
+    QString styleSheet;
+
+    bool operator==(const PaintKey&) const = default;
+
+    // The widget's look as its style option, font, scale, style and style sheet have it.
+    static PaintKey of(const QStyleOption& option, const QWidget* w);
+};
+
+class PaintCache {
+  public:
+    // Paints `w` from its paint event (which repaints `region`) with draw(painter), a painter
+    // set up as the widget's own. A repaint of the whole widget into the window's buffer is
+    // drawn onto a copy of what lies under it there, and that painting is kept: the next such
+    // repaint with the same key onto the same pixels puts it back as it was. Anything else
+    // (a grab, part of the widget) is drawn directly.
+    void paint(QWidget* w, const QRegion& region, const PaintKey& key,
+               const std::function<void(QStylePainter&)>& draw);
+    // Forgets the painting (for a change the key does not see, such as a style's).
+    void clear() { valid_ = false; }
+
+  private:
+    PaintKey key_;
+    QImage under_;    // what lay under the kept painting
+    QImage painted_;  // under_ with the control painted on it
+    bool valid_ = false;
+};
+
+// A button painted as Qt's own buttons paint themselves (the one control element drawn from its
+// style option), through the cache.
+void paintButton(PaintCache& cache, QWidget* w, const QRegion& region,
+                 const QStyleOptionButton& option, QStyle::ControlElement element);
+
+}  // namespace ramelo
