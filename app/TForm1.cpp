@@ -260,10 +260,10 @@ void TForm1::buildComponents() {
     CornerButtonRedraw = place(new CornerButton(QStringLiteral(u"書き直す"), kCornerRadius, Panel2),
                                "CornerButtonRedraw", 660, 18, 70, 22);
     Label7 = label(Panel2, "Label7", QStringLiteral(u"プリセット："), 595, 65);
-    Button1 = place(new QPushButton(QStringLiteral("A"), Panel2), "Button1", 600, 82, 28, 22);
-    Button2 = place(new QPushButton(QStringLiteral("B"), Panel2), "Button2", 632, 82, 28, 22);
-    Button3 = place(new QPushButton(QStringLiteral("C"), Panel2), "Button3", 664, 82, 28, 22);
-    Button4 = place(new QPushButton(QStringLiteral("D"), Panel2), "Button4", 696, 82, 28, 22);
+    Button1 = place(new PushButton(QStringLiteral("A"), Panel2), "Button1", 600, 82, 28, 22);
+    Button2 = place(new PushButton(QStringLiteral("B"), Panel2), "Button2", 632, 82, 28, 22);
+    Button3 = place(new PushButton(QStringLiteral("C"), Panel2), "Button3", 664, 82, 28, 22);
+    Button4 = place(new PushButton(QStringLiteral("D"), Panel2), "Button4", 696, 82, 28, 22);
     Label8 = label(Panel2, "Label8", QStringLiteral(u"ユーザ設定："), 594, 114);
     CornerButtonOption =
         place(new CornerButton(QStringLiteral(u"保存／読み込み"), kCornerRadius, Panel2),

@@ -6,8 +6,22 @@
 
 namespace ramelo {
 
+PushButton::PushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+// As QPushButton paints itself, through the cache.
+void PushButton::paintEvent(QPaintEvent* event) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    paintButton(cache_, this, event->region(), option, QStyle::CE_PushButton);
+}
+
+void PushButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange) cache_.clear();
+    QPushButton::changeEvent(event);
+}
+
 CornerButton::CornerButton(const QString& text, int radius, QWidget* parent)
-    : QPushButton(text, parent), radius_(radius) {
+    : PushButton(text, parent), radius_(radius) {
     // A style sheet only rounds a button that also draws its own border and background.
     setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: %1px;"
@@ -16,18 +30,6 @@ CornerButton::CornerButton(const QString& text, int radius, QWidget* parent)
                        "QPushButton:pressed { background: palette(midlight); }"
                        "QPushButton:focus { border-color: palette(highlight); }")
             .arg(radius));
-}
-
-// As QPushButton paints itself, through the cache.
-void CornerButton::paintEvent(QPaintEvent* event) {
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    paintButton(cache_, this, event->region(), option, QStyle::CE_PushButton);
-}
-
-void CornerButton::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::StyleChange) cache_.clear();
-    QPushButton::changeEvent(event);
 }
 
 }  // namespace ramelo

@@ -6,21 +6,30 @@
 
 namespace ramelo {
 
-// A push button with rounded corners of the given radius.
-class CornerButton : public QPushButton {
+// A push button that keeps its painting between repaints that change nothing (see PaintCache).
+class PushButton : public QPushButton {
     Q_OBJECT
   public:
-    CornerButton(const QString& text, int radius, QWidget* parent = nullptr);
-
-    int radius() const { return radius_; }
+    explicit PushButton(const QString& text, QWidget* parent = nullptr);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
-    int radius_;
     PaintCache cache_;
+};
+
+// A push button with rounded corners of the given radius.
+class CornerButton : public PushButton {
+    Q_OBJECT
+  public:
+    CornerButton(const QString& text, int radius, QWidget* parent = nullptr);
+
+    int radius() const { return radius_; }
+
+  private:
+    int radius_;
 };
 
 }  // namespace ramelo

@@ -97,6 +97,16 @@ enum class Mode {
     Thin,      // it may, in a thinner stroke
 };
 
+// Keeps the larger of each of four pixels' cover and `fresh`'s bytes, of which the first n count.
+inline void mergeFour(uint8_t* cov, uint32_t fresh, int n) {
+    fresh &= 0xFFFFFFFFu >> (8 * (4 - n));
+    int old;
+    std::memcpy(&old, cov, 4);
+    const int merged = _mm_cvtsi128_si32(
+        _mm_max_epu8(_mm_cvtsi32_si128(static_cast<int>(fresh)), _mm_cvtsi32_si128(old)));
+    std::memcpy(cov, &merged, 4);
+}
+
 // The row ry (relative to the piece's start) over the columns xs .. xe, four at a time into
 // cov (each pixel keeps the larger of its cover and the piece's); returns the column after the
 // last group. The last group may reach past xe: its pixels there get a new cover of 0, which
@@ -135,13 +145,8 @@ inline int groups(const Four& k, uint8_t* cov, int xs, int xe, double ax, float 
         const __m128i v32 = _mm_cvttps_epi32(
             _mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
         const __m128i v16 = _mm_packs_epi32(v32, v32);
-        uint32_t fresh = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v16, v16)));
-        if (xe - x < 3) fresh &= 0xFFFFFFFFu >> (8 * (3 - (xe - x)));
-        int old;
-        std::memcpy(&old, cov + x, 4);
-        const int merged = _mm_cvtsi128_si32(
-            _mm_max_epu8(_mm_cvtsi32_si128(static_cast<int>(fresh)), _mm_cvtsi32_si128(old)));
-        std::memcpy(cov + x, &merged, 4);
+        mergeFour(cov + x, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v16, v16))),
+                  std::min(4, xe - x + 1));
         rx = _mm_add_ps(rx, four);
         along = _mm_add_ps(along, alongStep);
         across = _mm_add_ps(across, acrossStep);
@@ -149,15 +154,6 @@ inline int groups(const Four& k, uint8_t* cov, int xs, int xe, double ax, float 
     return x;
 }
 
-// Keeps the larger of each of four pixels' cover and `fresh`'s bytes, of which the first n count.
-inline void mergeFour(uint8_t* cov, uint32_t fresh, int n) {
-    fresh &= 0xFFFFFFFFu >> (8 * (4 - n));
-    int old;
-    std::memcpy(&old, cov, 4);
-    const int merged = _mm_cvtsi128_si32(
-        _mm_max_epu8(_mm_cvtsi32_si128(static_cast<int>(fresh)), _mm_cvtsi32_si128(old)));
-    std::memcpy(cov, &merged, 4);
-}
 #endif
 
 #ifdef RAMELO_PAIRED_ROWS

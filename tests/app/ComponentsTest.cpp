@@ -105,7 +105,7 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
     // Qt's own, at first, painted again unchanged, and after every change of what decides the
     // look.
     QWidget window;
-    window.resize(260, 130);
+    window.resize(260, 160);
     struct Pair {
         const char* name;
         QWidget* ours;
@@ -121,6 +121,7 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
         {"radio button", new RadioButton(text, QStringLiteral("g"), &window),
          new QRadioButton(text, &window)},
         {"corner button", corner, plainButton},
+        {"push button", new PushButton(text, &window), new QPushButton(text, &window)},
     };
     int y = 2;
     for (const Pair& p : pairs) {
@@ -177,7 +178,7 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
          }},
         {"unfocused", [](QWidget* w) { w->clearFocus(); }},
         {"under the mouse", [](QWidget* w) { QTest::mouseMove(w, w->rect().center()); }},
-        {"mouse gone", [&](QWidget*) { QTest::mouseMove(&window, QPoint(255, 125)); }},
+        {"mouse gone", [&](QWidget*) { QTest::mouseMove(&window, QPoint(255, 155)); }},
         {"on another background",
          [](QWidget* w) {
              QPalette pal = w->parentWidget()->palette();
