@@ -4,6 +4,7 @@
 #include <QStyleOption>
 #include <QStylePainter>
 #include <QWidget>
+#include <cstring>
 
 #include "dialogs/WindowBuffer.h"
 
@@ -35,11 +36,11 @@ void PaintCache::paint(QWidget* w, const QRegion& region, const PaintKey& key,
         draw(direct);
         return;
     }
-    // The pixels under the control as this repaint has left them so far: what its parent and
-    // the siblings below it painted.
-    QImage under = buffer->copy(device);
-    if (!valid_ || !(key == key_) || under != under_) {
+    // The pixels under the control as this repaint has left them so far (what its parent and
+    // the siblings below it painted), compared where they lie.
+    if (!valid_ || !(key == key_) || !sameAsUnder(*buffer, device)) {
         valid_ = false;
+        QImage under = buffer->copy(device);
         painted_ = under;
         painted_.setDevicePixelRatio(device.width() / static_cast<qreal>(w->width()));
         // The image's fonts as large as the widget's.
@@ -67,6 +68,18 @@ void PaintCache::paint(QWidget* w, const QRegion& region, const PaintKey& key,
     }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPoint(0, 0), painted_);
+}
+
+bool PaintCache::sameAsUnder(const QImage& buffer, const QRect& device) const {
+    if (under_.size() != device.size() || under_.format() != buffer.format()) return false;
+    const qsizetype bytes = static_cast<qsizetype>(device.width()) * buffer.depth() / 8;
+    const qsizetype offset = static_cast<qsizetype>(device.x()) * buffer.depth() / 8;
+    for (int y = 0; y < device.height(); ++y) {
+        if (std::memcmp(buffer.constScanLine(device.y() + y) + offset, under_.constScanLine(y),
+                        static_cast<size_t>(bytes)) != 0)
+            return false;
+    }
+    return true;
 }
 
 void paintButton(PaintCache& cache, QWidget* w, const QRegion& region,

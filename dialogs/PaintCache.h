@@ -54,6 +54,9 @@ class PaintCache {
     void clear() { valid_ = false; }
 
   private:
+    // Whether the pixels of `device` in the buffer are those under_ holds.
+    bool sameAsUnder(const QImage& buffer, const QRect& device) const;
+
     PaintKey key_;
     QImage under_;    // what lay under the kept painting
     QImage painted_;  // under_ with the control painted on it
