@@ -1,22 +1,21 @@
 #include "app/Components.h"
 
-#include "dialogs/WindowBuffer.h"
-#include <QBackingStore>
 #include <QEvent>
-#include <QMovie>
-#include <QPicture>
-#include <QStyleOptionButton>
-#include <QTextDocument>
 #include <QMouseEvent>
-#include <QPaintEngine>
+#include <QMovie>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QStylePainter>
+#include <QTextDocument>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+
+#include "dialogs/WindowBuffer.h"
 
 namespace ramelo {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QRegion>
 #include <QRadioButton>
 #include <QWidget>
