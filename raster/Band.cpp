@@ -63,20 +63,31 @@ void Band::thinLine(const Item::Segment& s, int ya, int yb) {
     if (extents_)
         extents_->markBox(ifloor(std::min(s.x1, s.x2)) - 3, iceil(std::max(s.x1, s.x2)) + 3, ya, yb,
                           top_, bottom_);
-    // The pixels two at a time (a line touches each of its pixels once, so in any pairs).
-    uint32_t* held = nullptr;
-    uint32_t heldCover = 0;
+    // The pixels are gathered and then blended four at a time (a line touches each of its
+    // pixels once, so in any groups).
+    constexpr int kHeld = 32;
+    uint32_t* held[kHeld];
+    uint32_t cover[kHeld];
+    int n = 0;
     thinLineCoverage(pic_, top_, bottom_, s.x1, s.y1, s.x2, s.y2, [&](int x, int y, uint32_t a) {
-        uint32_t* p = row(y) + x;
-        if (held) {
-            blendTwo(held, p, s.premul, heldCover, a);
-            held = nullptr;
-        } else {
-            held = p;
-            heldCover = a;
+        held[n] = row(y) + x;
+        cover[n] = a;
+        if (++n == kHeld) {
+            blendPixels(held, cover, n, s.premul);
+            n = 0;
         }
     });
-    if (held) blendPixel(*held, s.premul, heldCover);
+    blendPixels(held, cover, n, s.premul);
+}
+
+void Band::blendPixels(uint32_t* const* p, const uint32_t* cover, int n, uint32_t premul) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) blendFourAt(p + i, premul, cover + i);
+    if (i + 2 <= n) {
+        blendTwo(p[i], p[i + 1], premul, cover[i], cover[i + 1]);
+        i += 2;
+    }
+    if (i < n) blendPixel(*p[i], premul, cover[i]);
 }
 
 void Band::curve(const QPointF* cubic, double r, uint32_t premul) {

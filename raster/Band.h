@@ -35,6 +35,8 @@ class Band {
     QPainter& paint();
     void capsule(const Item::Segment& s);
     void thinLine(const Item::Segment& s, int ya, int yb);
+    // `premul` over the n different pixels p[i] at the coverages cover[i].
+    static void blendPixels(uint32_t* const* p, const uint32_t* cover, int n, uint32_t premul);
     // A cubic (start, two control points, end), flattened here.
     void curve(const QPointF* cubic, double r, uint32_t premul);
     uint32_t* row(int y) { return reinterpret_cast<uint32_t*>(bits_ + (y - top_) * bpl_); }

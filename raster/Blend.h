@@ -52,10 +52,10 @@ inline __m128i mulDiv255(__m128i v, __m128i f) {
         _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
 }
 
-// Four pixels of `premul` at the coverages a0..a3 (16-bit lanes 0..3 of `a`) over dst.
-inline void blendFour(uint32_t* dst, __m128i colour16, __m128i a) {
+// Four pixels dp (as 32-bit lanes) with `premul` at the coverages a0..a3 (16-bit lanes 0..3
+// of `a`) over them.
+inline __m128i overFour(__m128i dp, __m128i colour16, __m128i a) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
     // Each pixel's coverage over its four channels, two pixels per register.
     const __m128i aLo2 =
         _mm_unpacklo_epi64(_mm_shufflelo_epi16(a, 0x00), _mm_shufflelo_epi16(a, 0x55));
@@ -71,8 +71,36 @@ inline void blendFour(uint32_t* dst, __m128i colour16, __m128i a) {
         _mm_sub_epi16(full16, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xFF), 0xFF));
     const __m128i dLo = mulDiv255(_mm_unpacklo_epi8(dp, zero), invLo);
     const __m128i dHi = mulDiv255(_mm_unpackhi_epi8(dp, zero), invHi);
-    const __m128i out = _mm_packus_epi16(_mm_add_epi16(sLo, dLo), _mm_add_epi16(sHi, dHi));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+    return _mm_packus_epi16(_mm_add_epi16(sLo, dLo), _mm_add_epi16(sHi, dHi));
+}
+
+// Four pixels of `premul` at the coverages a0..a3 (16-bit lanes 0..3 of `a`) over dst.
+inline void blendFour(uint32_t* dst, __m128i colour16, __m128i a) {
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), overFour(dp, colour16, a));
+}
+
+// The same over four different pixels anywhere, at the coverages a[0..3].
+inline void blendFourAt(uint32_t* const* p, uint32_t premul, const uint32_t* a) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premul)), zero);
+    const __m128i cover = _mm_packs_epi32(
+        _mm_setr_epi32(static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]),
+                       static_cast<int>(a[3])),
+        zero);
+    const __m128i dp = _mm_setr_epi32(static_cast<int>(*p[0]), static_cast<int>(*p[1]),
+                                      static_cast<int>(*p[2]), static_cast<int>(*p[3]));
+    const __m128i out = overFour(dp, colour16, cover);
+    *p[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
+    *p[1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 0x55)));
+    *p[2] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 0xAA)));
+    *p[3] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 0xFF)));
+}
+#endif
+
+#ifndef __SSE2__
+inline void blendFourAt(uint32_t* const* p, uint32_t premul, const uint32_t* a) {
+    for (int i = 0; i < 4; ++i) blendPixel(*p[i], premul, a[i]);
 }
 #endif
 

@@ -92,10 +92,45 @@ void thinLineCoverage(const QSize& pic, int top, int rowsEnd, double ax, double 
             }
         }
     };
-    // The steps wholly within the line (cover 1) whose two pixels are certainly in the band
-    // go without the checks: the position is monotonic in the step, so its whole-pixel parts
-    // at the two ends of the run bound all of them. A pixel given nothing is left as it is
-    // either way.
+    // A line whose every step has both its pixels in the band (the common case: a short one
+    // well inside the picture) goes in one run without the checks: the position is monotonic
+    // in the step, so its whole-pixel parts at the two ends bound all of them. A pixel given
+    // nothing is left as it is either way.
+    const int rowLo = steep ? 0 : top, rowHi = steep ? W - 1 : rowsEnd - 1;
+    if (first >= (steep ? top : 0) && first <= last && last <= limit) {
+        int n1, n2;
+        uint32_t f1, f2;
+        position(first, n1, f1);
+        position(last, n2, f2);
+        if (std::min(n1, n2) >= rowLo && std::max(n1, n2) + 1 <= rowHi) {
+            // Only the end steps can be partly covered.
+            auto step = [&](int c, bool end) {
+                int n;
+                uint32_t far;
+                position(c, n, far);
+                uint32_t nearA = 255 - far, farA = far;
+                if (end) {
+                    const double cover = std::max(
+                        std::min(c + 1.0, hi) - std::max(static_cast<double>(c), lo), 0.0);
+                    nearA = static_cast<uint32_t>(nearA * cover);
+                    farA = static_cast<uint32_t>(farA * cover);
+                }
+                if (steep) {
+                    plot(n, c, nearA);
+                    plot(n + 1, c, farA);
+                } else {
+                    plot(c, n, nearA);
+                    plot(c, n + 1, farA);
+                }
+            };
+            step(first, true);
+            for (int c = first + 1; c < last; ++c) step(c, false);
+            if (last > first) step(last, true);
+            return;
+        }
+    }
+    // Otherwise the steps wholly within the line (cover 1) whose two pixels are certainly in
+    // the band go without the checks, the others with them.
     int fa = std::max({first, iceil(lo), steep ? top : 0});
     int fb = std::min({last, ifloor(hi) - 1, steep ? rowsEnd - 1 : W - 1});
     if (fa <= fb) {
@@ -104,7 +139,7 @@ void thinLineCoverage(const QSize& pic, int top, int rowsEnd, double ax, double 
         position(fa, n1, f1);
         position(fb, n2, f2);
         const int lowest = std::min(n1, n2), highest = std::max(n1, n2) + 1;
-        if (lowest < (steep ? 0 : top) || highest > (steep ? W - 1 : rowsEnd - 1)) fb = fa - 1;
+        if (lowest < rowLo || highest > rowHi) fb = fa - 1;
     }
     if (fa > fb) {
         general(first, last);
