@@ -57,38 +57,69 @@ void PainterCanvas::reset(int width, int height) {
     }
 }
 
+inline DrawOp& PainterCanvas::next() {
+    list_.levels.push_back(level_);
+    return list_.ops.emplace_back();
+}
+
+inline void PainterCanvas::added() {
+    if (streaming_ && list_.ops.size() - drawn_ >= kRun) handOn();
+}
+
+// Each operation is written field by field in place at the end of the list: one built first
+// and copied there would be read back in wide loads just after its fields were stored, which
+// the processor cannot forward.
 void PainterCanvas::setStroke(uint32_t argb, float thickness) {
-    put(DrawOp::setStroke(argb, thickness));
+    DrawOp& op = next();
+    op.kind = DrawOp::Kind::SetStroke;
+    op.argb = argb;
+    op.thickness = thickness;
+    added();
 }
 
 void PainterCanvas::setFill(uint32_t argb) {
-    put(DrawOp::setFill(argb));
+    DrawOp& op = next();
+    op.kind = DrawOp::Kind::SetFill;
+    op.argb = argb;
+    added();
 }
 
 void PainterCanvas::strokeLine(PointF from, PointF to) {
-    put(DrawOp::line(from, to));
+    DrawOp& op = next();
+    op.kind = DrawOp::Kind::Line;
+    op.p[0] = from;
+    op.p[1] = to;
+    added();
 }
 
 void PainterCanvas::strokeCubic(PointF from, PointF c1, PointF c2, PointF to) {
-    put(DrawOp::cubic(from, c1, c2, to));
+    DrawOp& op = next();
+    op.kind = DrawOp::Kind::Cubic;
+    op.p[0] = from;
+    op.p[1] = c1;
+    op.p[2] = c2;
+    op.p[3] = to;
+    added();
 }
 
 void PainterCanvas::fillEllipse(const RectF& r) {
-    put(DrawOp::ellipse(DrawOp::Kind::FillEllipse, r));
+    DrawOp& op = next();
+    op.kind = DrawOp::Kind::FillEllipse;
+    op.rect = r;
+    added();
 }
 
 void PainterCanvas::drawEllipse(const RectF& r) {
-    put(DrawOp::ellipse(DrawOp::Kind::DrawEllipse, r));
+    DrawOp& op = next();
+    op.kind = DrawOp::Kind::DrawEllipse;
+    op.rect = r;
+    added();
 }
 
-void PainterCanvas::put(const DrawOp& op) {
-    list_.ops.push_back(op);
-    list_.levels.push_back(level_);
-    if (streaming_ && list_.ops.size() - drawn_ >= kRun) {
-        const size_t from = drawn_;
-        drawn_ = list_.ops.size();
-        raster_.add(list_.ops.data() + from, drawn_ - from, state_);
-    }
+void PainterCanvas::handOn() {
+    const size_t from = drawn_;
+    drawn_ = list_.ops.size();
+    raster_.add(list_.ops.data() + from, drawn_ - from, state_);
 }
 
 void PainterCanvas::finish() {

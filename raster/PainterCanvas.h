@@ -50,7 +50,11 @@ class PainterCanvas final : public Canvas {
     void setBackground(uint32_t argb) { background_ = argb; }
 
   private:
-    void put(const DrawOp& op);
+    // The next operation at the end of the list, its level noted; then added() hands a run
+    // of them to a streamed pass.
+    [[gnu::always_inline]] inline DrawOp& next();
+    [[gnu::always_inline]] inline void added();
+    void handOn();
 
     QImage image_;
     DisplayList list_;

@@ -104,7 +104,7 @@ void thinLineCoverage(const QSize& pic, int top, int rowsEnd, double ax, double 
         position(last, n2, f2);
         if (std::min(n1, n2) >= rowLo && std::max(n1, n2) + 1 <= rowHi) {
             // Only the end steps can be partly covered.
-            auto step = [&](int c, bool end) {
+            auto step = [&](int c, bool end) __attribute__((always_inline)) {
                 int n;
                 uint32_t far;
                 position(c, n, far);
