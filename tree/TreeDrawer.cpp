@@ -158,7 +158,7 @@ const TreeDrawer::SpreadTrig& TreeDrawer::spreadTrig(int32_t Level, int32_t draw
 }
 
 bool TreeDrawer::rotatedOffsets(double cT, double sT, int side, const SpreadTrig& t,
-                                long double length, bool centre, Offsets& out) const {
+                                double length, bool centre, Offsets& out) const {
     // cos(theta +- s) = cT cos s -+ sT sin s, sin(theta +- s) = sT cos s +- cT sin s. The unit
     // vector is off by a few units of 2^-53, the spread by at most 4 |s| units (its own
     // rounding, then what that does to its sine and cosine), the products and sums by a few
@@ -172,7 +172,7 @@ bool TreeDrawer::rotatedOffsets(double cT, double sT, int side, const SpreadTrig
     }
     // The products in double precision too: a few more units of 2^-53 of their size, well
     // within the second term of the bound.
-    const double len = static_cast<double>(length);
+    const double len = length;
     double vx = c * len, vy = sn * len, mag = std::fabs(len);
     if (centre) {
         const double k = static_cast<double>(p_.CBL) / 100;
@@ -222,7 +222,8 @@ bool TreeDrawer::windingOffset(const WindingDirection& d, int32_t turnHundredths
     return true;
 }
 
-long double TreeDrawer::variedLength(long double dx, long double dy, double h, int32_t f) const {
+long double TreeDrawer::variedLength(const long double& dx, const long double& dy, double h,
+                                     int32_t f) const {
     if (!exact_) {
         // Each double step is off by at most 2^-53 of its value (h, the length in double
         // precision, by two units; BL x f is a whole number well below 2^53, then one rounding
@@ -442,10 +443,11 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
             unit = true;
         }
     }
+    const double lengthD = static_cast<double>(L);
     auto unbent = [&](int side, bool isCentre) {
         const int32_t draw = side != 0 && p_.BWVar ? random_.Random(80) : -1;
         Offsets o;
-        if (!unit || !rotatedOffsets(cT, sT, side, spreadTrig(Level, draw), L, isCentre, o)) {
+        if (!unit || !rotatedOffsets(cT, sT, side, spreadTrig(Level, draw), lengthD, isCentre, o)) {
             long double s = side == 0 ? 0.0L : lv.spread;
             if (draw >= 0) s = (960 + draw) * s / 1000;
             const long double a = side < 0 ? direction() - s : direction() + s;
