@@ -158,7 +158,7 @@ const TreeDrawer::SpreadTrig& TreeDrawer::spreadTrig(int32_t Level, int32_t draw
 }
 
 bool TreeDrawer::rotatedOffsets(double cT, double sT, int side, const SpreadTrig& t,
-                                double length, bool centre, Offsets& out) const {
+                                double len, bool centre, Offsets& out) const {
     // cos(theta +- s) = cT cos s -+ sT sin s, sin(theta +- s) = sT cos s +- cT sin s. The unit
     // vector is off by a few units of 2^-53, the spread by at most 4 |s| units (its own
     // rounding, then what that does to its sine and cosine), the products and sums by a few
@@ -170,9 +170,8 @@ bool TreeDrawer::rotatedOffsets(double cT, double sT, int side, const SpreadTrig
         sn = sT * t.c + side * cT * t.sn;
         sAbs = std::fabs(t.s);
     }
-    // The products in double precision too: a few more units of 2^-53 of their size, well
-    // within the second term of the bound.
-    const double len = length;
+    // The products in double precision too (the length is the extended one rounded to double):
+    // a few more units of 2^-53 of their size, well within the second term of the bound.
     double vx = c * len, vy = sn * len, mag = std::fabs(len);
     if (centre) {
         const double k = static_cast<double>(p_.CBL) / 100;
@@ -222,8 +221,7 @@ bool TreeDrawer::windingOffset(const WindingDirection& d, int32_t turnHundredths
     return true;
 }
 
-long double TreeDrawer::variedLength(const long double& dx, const long double& dy, double h,
-                                     int32_t f) const {
+long double TreeDrawer::variedLength(long double dx, long double dy, double h, int32_t f) const {
     if (!exact_) {
         // Each double step is off by at most 2^-53 of its value (h, the length in double
         // precision, by two units; BL x f is a whole number well below 2^53, then one rounding

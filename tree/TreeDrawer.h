@@ -109,8 +109,7 @@ class TreeDrawer {
                               bool y, int64_t& out);
     // Round(f x L / 1000) for L = |(dx, dy)| x BL / 100, the length a varied branch is given.
     // h is the length in double precision.
-    long double variedLength(const long double& dx, const long double& dy, double h,
-                             int32_t f) const;
+    long double variedLength(long double dx, long double dy, double h, int32_t f) const;
 
     // The spread of a side child in double precision (the level's, or with BWVar
     // (960 + draw) x it / 1000) with its cosine and sine, kept per level and draw (-1: none).
@@ -121,8 +120,8 @@ class TreeDrawer {
     const SpreadTrig& spreadTrig(int32_t Level, int32_t draw);
     // The offsets of a child turned by `side` x the spread from the direction (cT, sT), a unit
     // vector in double precision, when they provably round as the extended computation does.
-    // `length` is the extended length rounded to double precision.
-    bool rotatedOffsets(double cT, double sT, int side, const SpreadTrig& t, double length,
+    // `len` is the extended length rounded to double precision.
+    bool rotatedOffsets(double cT, double sT, int side, const SpreadTrig& t, double len,
                         bool centre, Offsets& out) const;
 
     const TreeParams& p_;
