@@ -46,7 +46,7 @@ struct Rasterizer::Impl {
     // read after worker.wait()).
     bool streaming = false;
     Clock::time_point passStart;
-    double workerClear = 0, workerDraw = 0;
+    double workerClear = 0, workerDraw = 0, workerWait = 0;
     // The split of the last streamed pass as a share of the picture's height.
     double splitShare = 0.4;
 
@@ -175,7 +175,12 @@ struct Rasterizer::Impl {
         b.setHook(&hook);
         b.setExtents(&extents);
         std::vector<const Batch*> next;
-        while (queue.take(next)) {
+        double waitSecs = 0;
+        for (;;) {
+            const auto w0 = Clock::now();
+            const bool more = queue.take(next);
+            waitSecs += secondsSince(w0);
+            if (!more) break;
             const auto d0 = Clock::now();
             const size_t first =
                 firstShownBatch(next.size(), [&](size_t i) -> const Batch& { return *next[i]; });
@@ -183,6 +188,7 @@ struct Rasterizer::Impl {
             drawSecs += secondsSince(d0);
         }
         workerDraw = drawSecs;
+        workerWait = waitSecs;
     }
 
     void beginStream(QImage& image, const uint32_t* clear) {
@@ -191,7 +197,7 @@ struct Rasterizer::Impl {
         split =
             std::clamp(static_cast<int>(std::lround(splitShare * pic.height())), 0, pic.height());
         queue.reset();
-        workerClear = workerDraw = 0;
+        workerClear = workerDraw = workerWait = 0;
         const int top = split;
         worker.start([this, top] { streamJob(top); });
         streaming = true;
@@ -234,7 +240,8 @@ struct Rasterizer::Impl {
                 b.draw(builder.batch(i), builder.pens());
             drawSecs = secondsSince(d0);
         });
-        const PassTimes times{ready, clearSecs + workerClear, drawSecs + workerDraw, clearing};
+        const PassTimes times{ready,      clearSecs + workerClear, drawSecs,
+                              workerDraw, clearing,                workerWait};
         const int best = plannedSplit(builder.rowCost(), pic.height(), split, times);
         // Halfway from the last plan: one pass's times are noisy.
         if (pic.height() > 0)

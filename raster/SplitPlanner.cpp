@@ -34,13 +34,29 @@ int plannedSplit(const std::vector<double>& rowCost, int height, int current,
     }
     const double total = above[height];
     const double perRow = times.clearing ? times.clear / height : 0.0;
-    const double perCost = total > 0 ? times.draw / total : 0.0;
+    // Seconds per unit of estimated work: on the whole, and on each side of the last split. A
+    // band that held less than a twentieth of the estimate says too little of itself: it
+    // takes the rate of the whole.
+    const int at = std::clamp(current, 0, height);
+    const double draw = times.drawUpper + times.drawLower;
+    const double perCost = total > 0 ? draw / total : 0.0;
+    const double upperCost = above[at], lowerCost = total - upperCost;
+    const double enough = total / 20;
+    const double perUpper = upperCost > enough ? times.drawUpper / upperCost : perCost;
+    const double perLower = lowerCost > enough ? times.drawLower / lowerCost : perCost;
+    // The drawing of rows 0 .. s - 1 at those rates.
+    auto drawAbove = [&](int s) {
+        return s <= at ? perUpper * above[s]
+                       : perUpper * above[at] + perLower * (above[s] - above[at]);
+    };
+    const double drawAll = drawAbove(height);
     int best = current;
     double bestEnd = std::numeric_limits<double>::infinity();
     for (int s = 0; s <= height; ++s) {
-        const double upper = times.ready + perRow * s + perCost * above[s];
+        const double drawn = drawAbove(s);
+        const double upper = times.ready + perRow * s + drawn;
         const double lower =
-            std::max(perRow * (height - s) + perCost * (total - above[s]), times.ready);
+            std::max(times.waitLower + perRow * (height - s) + drawAll - drawn, times.ready);
         const double end = std::max(upper, lower);
         if (end < bestEnd) {
             bestEnd = end;

@@ -39,16 +39,42 @@ TEST(PlanningTest, PlannedSplitGivesTheWorkerMoreWhileTheTreeTakesLonger) {
     const std::vector<double> even = costs(std::vector<double>(400, 1.0));
     int last = 401;
     for (double ready : {0.0, 0.002, 0.005, 0.01, 0.05}) {
-        const int split = plannedSplit(even, 400, 200, {ready, 0.002, 0.010, true});
+        const int split = plannedSplit(even, 400, 200, {ready, 0.002, 0.005, 0.005, true});
         EXPECT_LE(split, last) << ready;
         last = split;
     }
     // With nothing to wait for, the bands share the work evenly.
-    EXPECT_NEAR(plannedSplit(even, 400, 123, {0.0, 0.002, 0.010, true}), 200, 2);
+    EXPECT_NEAR(plannedSplit(even, 400, 123, {0.0, 0.002, 0.00308, 0.00692, true}), 200, 2);
     // A tree that takes longer than all the drawing: the worker draws everything.
-    EXPECT_EQ(plannedSplit(even, 400, 200, {1.0, 0.002, 0.010, true}), 0);
+    EXPECT_EQ(plannedSplit(even, 400, 200, {1.0, 0.002, 0.005, 0.005, true}), 0);
     // No picture: the split stays.
-    EXPECT_EQ(plannedSplit({0.0}, 0, 17, {0.1, 0.1, 0.1, true}), 17);
+    EXPECT_EQ(plannedSplit({0.0}, 0, 17, {0.1, 0.1, 0.05, 0.05, true}), 17);
+}
+
+TEST(PlanningTest, PlannedSplitScalesEachBandsEstimateToItsDrawing) {
+    // The rows are estimated alike, but the upper band's drawing took twice as long for its
+    // estimate as the lower one's (other kinds of items, or a slower thread). Taken at those
+    // rates, the ends meet at row 150 (150 upper rows against 50 of them and the 200 lower
+    // ones); at the estimates alone they would have stayed at 200.
+    const std::vector<double> even = costs(std::vector<double>(400, 1.0));
+    const int split = plannedSplit(even, 400, 200, {0.0, 0.0, 0.006, 0.003, false});
+    EXPECT_NEAR(split, 150, 1);
+    // The other way round, the caller's band grows.
+    EXPECT_NEAR(plannedSplit(even, 400, 200, {0.0, 0.0, 0.003, 0.006, false}), 250, 1);
+    // Replanned from where it went, a slower thread's band keeps shrinking towards the split
+    // where both threads end together at their own speeds (the caller half as fast: 133).
+    int at = 200;
+    for (int pass = 0; pass < 12; ++pass) {
+        const double upper = 3e-5 * at, lower = 1.5e-5 * (400 - at);
+        at = plannedSplit(even, 400, at, {0.0, 0.0, upper, lower, false});
+    }
+    EXPECT_NEAR(at, 133, 2);
+    // The second thread waited 2 ms for items to come: it is expected to wait as long again,
+    // so the caller's band grows by that much work (6 ms against 4 ms and the wait).
+    EXPECT_NEAR(plannedSplit(even, 400, 200, {0.0, 0.0, 0.005, 0.005, false, 0.002}), 240, 1);
+    // A band with almost nothing estimated in it says nothing of its rate: the whole's is taken
+    // (here 1e-5 a unit, the worker's rows being estimated at 396 units; ends meet at 200).
+    EXPECT_NEAR(plannedSplit(even, 400, 4, {0.0, 0.0, 0.001, 0.00396, false}), 200, 2);
 }
 
 TEST(PlanningTest, CoreBudgetAveragesItsLooksAndLooksAtMostTenTimesASecond) {
