@@ -1,5 +1,7 @@
 #include "raster/BandWorker.h"
 
+#include <chrono>
+#include <immintrin.h>
 #include <utility>
 
 namespace ramelo::raster {
@@ -70,21 +72,38 @@ void BatchQueue::reset() {
     handed_.clear();
     taken_ = 0;
     closed_ = false;
+    count_.store(0, std::memory_order_release);
+    shut_.store(false, std::memory_order_release);
 }
 
 void BatchQueue::push(const Batch* batch) {
     std::lock_guard lk(m_);
     handed_.push_back(batch);
+    count_.store(handed_.size(), std::memory_order_release);
     if (waiting_) wake_.notify_one();
 }
 
 void BatchQueue::close() {
     std::lock_guard lk(m_);
     closed_ = true;
+    shut_.store(true, std::memory_order_release);
     wake_.notify_one();
 }
 
 bool BatchQueue::take(std::vector<const Batch*>& next) {
+    // At most this long on the lookout (a pass hands a batch every 10 to 50 microseconds).
+    constexpr auto kLookout = std::chrono::microseconds(200);
+    // taken_ is the worker's own: only take() changes it, and reset() between passes.
+    auto idle = [&] {
+        return count_.load(std::memory_order_acquire) == taken_ &&
+               !shut_.load(std::memory_order_acquire);
+    };
+    if (idle()) {
+        const auto until = std::chrono::steady_clock::now() + kLookout;
+        do {
+            for (int i = 0; i < 64 && idle(); ++i) _mm_pause();
+        } while (idle() && std::chrono::steady_clock::now() < until);
+    }
     std::unique_lock lk(m_);
     while (taken_ == handed_.size() && !closed_) {
         waiting_ = true;

@@ -4,6 +4,7 @@
 // while the tree is worked out. One job at a time; whatever a job throws is kept and handed to
 // the caller by wait(), so a failure on either thread reaches the caller as an error.
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -53,7 +54,9 @@ class BatchQueue {
     void push(const Batch* batch);
     void close();
     // Waits for the batches handed over since the last take and puts them into `next`; false
-    // once the queue is closed and nothing is left.
+    // once the queue is closed and nothing is left. It looks for them for a moment before it
+    // sleeps: the batches of a pass come every few tens of microseconds, and waking a sleeping
+    // thread costs the thread that hands them a system call each time.
     bool take(std::vector<const Batch*>& next);
 
   private:
@@ -63,6 +66,10 @@ class BatchQueue {
     size_t taken_ = 0;
     bool closed_ = false;
     bool waiting_ = false;  // the worker sleeps on wake_
+    // What take() looks at before it locks: how many batches were handed over, and whether
+    // the queue is closed (both also written under m_).
+    std::atomic<size_t> count_{0};
+    std::atomic<bool> shut_{false};
 };
 
 }  // namespace ramelo::raster
