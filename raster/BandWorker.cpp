@@ -102,6 +102,8 @@ bool BatchQueue::take(std::vector<const Batch*>& next) {
         const auto until = std::chrono::steady_clock::now() + kLookout;
         do {
             for (int i = 0; i < 64 && idle(); ++i) _mm_pause();
+            // Where both threads share one processor, the other one gets it meanwhile.
+            if (idle()) std::this_thread::yield();
         } while (idle() && std::chrono::steady_clock::now() < until);
     }
     std::unique_lock lk(m_);
