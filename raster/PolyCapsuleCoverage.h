@@ -13,17 +13,28 @@ namespace ramelo::raster {
 
 class PolyCapsuleCoverage {
   public:
+    // How the pixels are worked out, where the processor can:
+    enum class Lanes {
+        // Row by row, each row's columns found first, four pixels at a time.
+        Rows,
+        // Also two short rows at once, eight pixels in one go (the same bytes as Rows).
+        PairedRows,
+        // Also a stroke whose bounds are at most sixteen columns wide all over its bounds,
+        // sixteen pixels in one go, without finding any row's columns (the same pixels drawn,
+        // their cover at most a level apart from the other ways', where single-precision
+        // rounding falls the other way).
+        Widest,
+    };
+
     // The stroke of half-width r along pts[0 .. count), over the picture rows top .. bottom - 1
     // and the columns 0 .. width - 1. `scratch` holds the coverage of the stroke's bounds and
     // `spans` the columns reached in each of its rows; both must outlive this object.
-    // `pairs`: where the processor can, two short rows are worked out at once, eight pixels
-    // in one go (the same bytes either way).
     PolyCapsuleCoverage(const QPointF* pts, int count, double r, int width, int top, int bottom,
                         std::vector<uint8_t>& scratch, std::vector<int>& spans,
-                        bool pairs = true);
+                        Lanes lanes = Lanes::Widest);
 
-    // Whether this processor works out two short rows at once.
-    static bool pairsRows();
+    // Whether this processor has each way (Rows it always has).
+    static bool has(Lanes lanes);
 
     // The rows of the bounds (within the picture and the rows); none when
     // firstRow() > lastRow().
@@ -42,11 +53,14 @@ class PolyCapsuleCoverage {
     void piece(double ax, double ay, double bx, double by, double r, double before, double after,
                const Direction& dir);
 
+    // A stroke whose bounds are at most eight columns wide, all of it at once.
+    void small(const QPointF* pts, int count, double r);
+
     std::vector<uint8_t>& cover_;
     std::vector<int>& spans_;
     int x0_ = 0, x1_ = -1, y0_ = 0, y1_ = -1, stride_ = 0;
     bool clearedAll_ = false;  // the whole of the bounds' coverage was cleared at the start
-    bool pairs_ = false;
+    bool pairs_ = false;       // two short rows at once
 };
 
 }  // namespace ramelo::raster

@@ -167,44 +167,71 @@ TEST(CoverageTest, PolyCapsuleNearTheExactStroke) {
     }
 }
 
-TEST(CoverageTest, PairedRowsGiveTheSameBytes) {
-    // Two short rows at once must give each pixel what one row at a time gives it: random
-    // flattened curves, pens thinner than a pixel, about a pixel and wider, at any sub-pixel
-    // place, over all rows and over a band that cuts them.
-    if (!PolyCapsuleCoverage::pairsRows()) GTEST_SKIP() << "no paired rows on this processor";
+// Each pixel's cover as a coverage gives it (0 where no row reaches it).
+Grid coverageGrid(const PolyCapsuleCoverage& c, QSize pic) {
+    Grid g(static_cast<size_t>(pic.width()) * pic.height(), 0);
+    for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
+        int xs, xe;
+        const uint8_t* cov;
+        if (!c.row(y, xs, xe, cov)) continue;
+        for (int x = xs; x <= xe; ++x) g[static_cast<size_t>(y) * pic.width() + x] = cov[x - xs];
+    }
+    return g;
+}
+
+TEST(CoverageTest, EveryWayOfWorkingOutTheLanesGivesTheSameCover) {
+    // Random flattened curves of any size, pens thinner than a pixel, about a pixel and wider,
+    // at any sub-pixel place, and small polylines of their own (a dot, a point repeated, a
+    // sharp bend, a reversal), over all rows and over a band that cuts them: two short rows
+    // at once give each pixel what one row at a time gives it, byte for byte; a small stroke
+    // worked out over its whole bounds gives every pixel the same cover to a level.
+    using Lanes = PolyCapsuleCoverage::Lanes;
+    if (!PolyCapsuleCoverage::has(Lanes::PairedRows)) GTEST_SKIP() << "no wide lanes here";
     const QSize pic(64, 48);
     std::mt19937 gen(7);
-    std::uniform_real_distribution<double> at(-4.0, 68.0);
-    auto rows = [&](const PolyCapsuleCoverage& c) {
-        Grid g(static_cast<size_t>(pic.width()) * pic.height(), -1);
-        for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
-            int xs, xe;
-            const uint8_t* cov;
-            if (!c.row(y, xs, xe, cov)) continue;
-            for (int x = xs; x <= xe; ++x) g[static_cast<size_t>(y) * pic.width() + x] = cov[x - xs];
-        }
-        return g;
+    std::vector<std::vector<QPointF>> lines = {
+        {{20.3, 20.7}},
+        {{20.3, 20.7}, {20.3, 20.7}, {24.1, 22.9}},
+        {{10.2, 14.6}, {15.8, 19.1}, {10.9, 21.3}},
+        {{30.5, 12.5}, {37.5, 13.0}, {31.0, 13.4}},
+        {{50.0, 11.0}, {51.5, 14.0}, {52.0, 18.0}, {51.0, 23.0}, {49.5, 27.0}},
     };
-    int differing = 0, curves = 0;
-    for (double r : {0.3, 0.55, 0.8, 1.3, 3.0}) {
+    for (double extent : {72.0, 12.0, 6.0}) {
+        // Control points within `extent` of a random place, partly off the picture.
+        std::uniform_real_distribution<double> place(-4.0, 68.0), offset(0, extent);
         for (int i = 0; i < 40; ++i) {
-            std::vector<QPointF> pts{{at(gen), at(gen)}};
-            flattenCubic(pts[0], {at(gen), at(gen)}, {at(gen), at(gen)}, {at(gen), at(gen)}, 0.1,
-                         64, pts);
+            const double cx = place(gen) - extent / 2, cy = place(gen) - extent / 2;
+            auto at = [&] { return QPointF(cx + offset(gen), cy + offset(gen)); };
+            std::vector<QPointF> pts{at()};
+            flattenCubic(pts[0], at(), at(), at(), 0.1, 64, pts);
+            lines.push_back(pts);
+        }
+    }
+    int pairedDiffering = 0, widestDiffering = 0, curves = 0, worst = 0;
+    for (double r : {0.3, 0.5, 0.55, 0.8, 1.3, 3.0}) {
+        for (const std::vector<QPointF>& pts : lines) {
+            const int n = static_cast<int>(pts.size());
             for (auto [top, bottom] : {std::pair{0, 48}, std::pair{13, 30}}) {
-                std::vector<uint8_t> s1, s2;
-                std::vector<int> p1, p2;
-                const int n = static_cast<int>(pts.size());
-                const PolyCapsuleCoverage paired(pts.data(), n, r, pic.width(), top, bottom, s1,
-                                                 p1, true);
-                const PolyCapsuleCoverage single(pts.data(), n, r, pic.width(), top, bottom, s2,
-                                                 p2, false);
+                auto cover = [&](Lanes lanes) {
+                    std::vector<uint8_t> scratch;
+                    std::vector<int> spans;
+                    return coverageGrid(PolyCapsuleCoverage(pts.data(), n, r, pic.width(), top,
+                                                            bottom, scratch, spans, lanes),
+                                        pic);
+                };
+                const Grid rows = cover(Lanes::Rows);
                 ++curves;
-                if (rows(paired) != rows(single)) ++differing;
+                if (cover(Lanes::PairedRows) != rows) ++pairedDiffering;
+                if (!PolyCapsuleCoverage::has(Lanes::Widest)) continue;
+                const Grid widest = cover(Lanes::Widest);
+                if (widest != rows) ++widestDiffering;
+                for (size_t k = 0; k < rows.size(); ++k)
+                    worst = std::max(worst, std::abs(widest[k] - rows[k]));
             }
         }
     }
-    EXPECT_EQ(differing, 0) << "of " << curves;
+    EXPECT_EQ(pairedDiffering, 0) << "of " << curves;
+    EXPECT_LE(worst, 1) << "in " << widestDiffering << " of " << curves;
 }
 
 // The thin line's coverage over rows top .. bottom - 1 of a w x h picture.
