@@ -1,7 +1,11 @@
 #include "raster/Band.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "raster/Blend.h"
 #include "raster/CapsuleCoverage.h"
@@ -13,6 +17,23 @@
 #include "raster/ThinLineCoverage.h"
 
 namespace ramelo::raster {
+
+namespace {
+
+// Which of the sixteen bytes at p are not 0, a bit each.
+inline uint32_t nonzero(const uint8_t* p) {
+#ifdef __SSE2__
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) &
+           0xFFFFu;
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; ++i) bits |= (p[i] != 0 ? 1u : 0u) << i;
+    return bits;
+#endif
+}
+
+}  // namespace
 
 Band::Band(uchar* base, qsizetype bpl, const QSize& pic, int top, int bottom)
     : pic_(pic), top_(top), bottom_(bottom) {
@@ -48,7 +69,27 @@ void Band::capsule(const Item::Segment& s) {
     const int y0 = std::max(top_, c.firstRow());
     const int y1 = std::min(bottom_ - 1, c.lastRow());
     if (y0 > y1) return;
-    cover_.resize(static_cast<size_t>(pic_.width()) + 3);
+    if (c.inBlock()) {
+        // A small stroke: all its rows at once, then each row from its first covered pixel
+        // to its last.
+        constexpr int kColumns = CapsuleCoverage::kBlockColumns;
+        const size_t need = static_cast<size_t>(y1 - y0 + 2) * kColumns;
+        if (cover_.size() < need) cover_.resize(need);
+        const int stride = c.block(y0, y1, cover_.data());
+        const int x0 = c.blockLeft();
+        const uint32_t columns = (1u << (c.blockRight() - x0 + 1)) - 1;
+        for (int y = y0; y <= y1; ++y) {
+            const uint8_t* cov = cover_.data() + static_cast<size_t>(y - y0) * stride;
+            const uint32_t covered = nonzero(cov) & columns;
+            if (covered == 0) continue;
+            const int xs = x0 + std::countr_zero(covered);
+            const int xe = x0 + 31 - std::countl_zero(covered);
+            if (extents_) extents_->mark(y, xs, xe);
+            blendSpan(row(y) + xs, cov + (xs - x0), xe - xs + 1, s.premul, xe + 3 < pic_.width());
+        }
+        return;
+    }
+    cover_.resize(std::max(cover_.size(), static_cast<size_t>(pic_.width()) + 3));
     for (int y = y0; y <= y1; ++y) {
         int xs, xe;
         if (c.row(y, xs, xe, cover_.data())) {

@@ -51,7 +51,7 @@ class Band {
     int pen_ = -1;
     const std::function<void(int)>* hook_ = nullptr;
     RowExtents* extents_ = nullptr;
-    std::vector<uint8_t> cover_;  // one row's coverage
+    std::vector<uint8_t> cover_;       // one row's coverage, or a small stroke's rows
     std::vector<uint8_t> curveCover_;  // scratch of the curve strokes
     std::vector<int> curveSpans_;
     std::vector<QPointF> curvePoints_;

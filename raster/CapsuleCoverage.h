@@ -2,9 +2,11 @@
 // Coverage of a round-capped stroke (a capsule), row by row, computed apart from writing any
 // pixel: each pixel is covered clamp(r + 0.5 - d) for the distance d of its centre to the
 // segment. Four pixels at a time in single precision with SSE2, relative to a start point that
-// is first brought near the picture.
+// is first brought near the picture; a small stroke's whole bounds sixteen at a time where the
+// processor has AVX-512.
 
 #include <QSize>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +35,21 @@ class CapsuleCoverage {
     // Inline, so that what the rows of one stroke share is worked out once for all of them.
     [[gnu::always_inline]] bool row(int y, int& xs, int& xe, uint8_t* cov) const;
 
+    // A stroke whose reach spans at most kBlockColumns columns of the picture can be worked
+    // out over its whole bounds at once, where the processor has the lanes for it: blockLeft()
+    // .. blockRight() are those columns, and block() gives rows y0 .. y1 (within firstRow() ..
+    // lastRow()) from blockLeft() into cov, which holds kBlockColumns bytes a row and a row
+    // more; it returns how many bytes a row takes there (8 for a block at most 8 columns wide).
+    // Each pixel gets the cover that row() gives it, to a level (single-precision rounding may
+    // fall the other way), and 0 beyond the reach.
+    static constexpr int kBlockColumns = 16;
+    bool inBlock() const { return blocks_ && blockRight() - blockLeft() < kBlockColumns; }
+    int blockLeft() const { return std::max(0, ifloor(std::min(shape_.ax, shape_.bx) - shape_.R)); }
+    int blockRight() const {
+        return std::min(width_ - 1, iceil(std::max(shape_.ax, shape_.bx) + shape_.R));
+    }
+    int block(int y0, int y1, uint8_t* cov) const;
+
     // How far beyond the stroke's reach an end may lie before it is cut.
     static constexpr double kClipMargin = 64.0;
 
@@ -55,6 +72,7 @@ class CapsuleCoverage {
     double full_;  // centres this near the middle are covered wholly
     bool body_;    // the segment has a length
     double ux_, uy_;
+    bool blocks_;  // the processor works out blocks
 };
 
 inline bool CapsuleCoverage::row(int y, int& xs, int& xe, uint8_t* cov) const {

@@ -103,6 +103,39 @@ TEST(CoverageTest, CapsuleFollowsItsModelAndTheArea) {
     }
 }
 
+TEST(CoverageTest, SmallCapsuleBlocksGiveWhatTheRowsGive) {
+    // Short strokes of every direction and width that fit a block, dots, and strokes cut by
+    // the picture's left and right edges: the block gives each pixel the cover its row gives
+    // it to a level, and nothing beyond the row's reach.
+    const QSize pic(40, 30);
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> place(-3.0, 43.0), step(-6.0, 6.0), half(0.5, 4.5);
+    int blocks = 0, worst = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double ax = place(gen), ay = place(gen) - 5;
+        const bool dot = i % 10 == 0;
+        const double bx = dot ? ax : ax + step(gen), by = dot ? ay : ay + step(gen);
+        const double r = half(gen);
+        const CapsuleCoverage c(ax, ay, bx, by, r, pic);
+        if (!c.inBlock()) continue;
+        ++blocks;
+        const Grid rows = capsuleGrid(ax, ay, bx, by, r, pic);
+        const int y0 = std::max(0, c.firstRow()), y1 = std::min(pic.height() - 1, c.lastRow());
+        if (y0 > y1) continue;
+        std::vector<uint8_t> cov(static_cast<size_t>(y1 - y0 + 2) * CapsuleCoverage::kBlockColumns);
+        const int stride = c.block(y0, y1, cov.data());
+        Grid got(rows.size(), 0);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = c.blockLeft(); x <= c.blockRight(); ++x)
+                got[static_cast<size_t>(y) * pic.width() + x] =
+                    cov[static_cast<size_t>(y - y0) * stride + (x - c.blockLeft())];
+        for (size_t k = 0; k < rows.size(); ++k)
+            worst = std::max(worst, std::abs(got[k] - rows[k]));
+    }
+    if (blocks == 0) GTEST_SKIP() << "no blocks on this processor";
+    EXPECT_LE(worst, 1) << "over " << blocks << " strokes";
+}
+
 TEST(CoverageTest, FarStartDrawsWhatANearStartDraws) {
     // The same 12-pixel line across the picture, once starting 9e5 pixels to the left, once
     // just outside the picture.
