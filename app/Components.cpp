@@ -115,11 +115,19 @@ double TrackBar::xOfValue(float v) const {
     return t.left + fraction * t.span;
 }
 
-void TrackBar::paintEvent(QPaintEvent*) {
+void TrackBar::paintEvent(QPaintEvent* event) {
     const double range = static_cast<double>(max_) - min_;
     const double fraction = range > 0 ? (static_cast<double>(value_) - min_) / range : 0.0;
-    QStylePainter painter(this);
-    painter.drawComplexControl(QStyle::CC_Slider, sliderOption(*this, fraction, dragging_));
+    const QStyleOptionSlider option = sliderOption(*this, fraction, dragging_);
+    PaintKey key = PaintKey::of(option, this);
+    key.extra = option.sliderPosition ^ (static_cast<int>(option.activeSubControls) << 16);
+    cache_.paint(this, event->region(), key,
+                 [&](QStylePainter& p) { p.drawComplexControl(QStyle::CC_Slider, option); });
+}
+
+void TrackBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange) cache_.clear();
+    QWidget::changeEvent(event);
 }
 
 void TrackBar::mousePressEvent(QMouseEvent* event) {
@@ -274,6 +282,30 @@ void Caption::paintEvent(QPaintEvent* event) {
 void Caption::changeEvent(QEvent* event) {
     if (event->type() == QEvent::StyleChange) cache_.clear();
     QLabel::changeEvent(event);
+}
+
+// ---------------------------------------------------------------- ValueBox
+
+ValueBox::ValueBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
+
+void ValueBox::paintEvent(QPaintEvent* event) {
+    if (hasFocus() || hasSelectedText()) {
+        cache_.clear();
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    PaintKey key = PaintKey::of(option, this);
+    key.text = displayText();
+    key.extra = static_cast<int>(alignment()) ^ (cursorPosition() << 16);
+    key.margins = textMargins();
+    cache_.paintOwn(this, event->region(), key, [&] { QLineEdit::paintEvent(event); });
+}
+
+void ValueBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange) cache_.clear();
+    QLineEdit::changeEvent(event);
 }
 
 // ---------------------------------------------------------------- ImageView

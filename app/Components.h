@@ -3,8 +3,9 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
-#include <QRegion>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 
@@ -42,6 +43,7 @@ class TrackBar : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -62,6 +64,7 @@ class TrackBar : public QWidget {
     float value_ = 0;
     bool dragging_ = false;
     double grabOffset_ = 0;  // press x minus the thumb's centre
+    PaintCache cache_;
 };
 
 // A radio button excluding the other buttons of the same group name in the same window.
@@ -103,6 +106,21 @@ class CheckBox : public QCheckBox {
 
   signals:
     void Change();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    PaintCache cache_;
+};
+
+// A box that shows a value, kept as an image between changes while it shows no selection and
+// has no focus (then it paints as QLineEdit).
+class ValueBox : public QLineEdit {
+    Q_OBJECT
+  public:
+    ValueBox(const QString& text, QWidget* parent);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -63,7 +63,7 @@ int32_t growLimit(int32_t maxNB, int32_t nd) {
 // A box that shows a value; only the program writes it. Read-only, so that neither the context
 // menu (Cut, Paste, Delete), nor a middle-click paste, nor a drop, nor a key can change it.
 QLineEdit* valueBox(QWidget* parent, const char* name, const QString& text, int x, int y, int w) {
-    auto* box = new QLineEdit(text, parent);
+    auto* box = new ValueBox(text, parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(x, y, w, 22);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

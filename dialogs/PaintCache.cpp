@@ -70,6 +70,36 @@ void PaintCache::paint(QWidget* w, const QRegion& region, const PaintKey& key,
     painter.drawImage(QPoint(0, 0), painted_);
 }
 
+void PaintCache::paintOwn(QWidget* w, const QRegion& region, const PaintKey& key,
+                          const std::function<void()>& paintOwn) {
+    const QImage* buffer = nullptr;
+    QRect device;
+    QImage under;
+    {
+        QPainter painter(w);
+        buffer = windowBuffer(painter, w);
+        device = buffer ? deviceRect(painter, QRectF(w->rect())) : QRect();
+        if (device.isEmpty() || !buffer->rect().contains(device) ||
+            !(QRegion(w->rect()) - region).isEmpty()) {
+            buffer = nullptr;
+        } else if (valid_ && key == key_ && sameAsUnder(*buffer, device)) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPoint(0, 0), painted_);
+            return;
+        } else {
+            under = buffer->copy(device);
+        }
+    }
+    valid_ = false;
+    paintOwn();
+    if (!buffer) return;
+    painted_ = buffer->copy(device);
+    painted_.setDevicePixelRatio(device.width() / static_cast<qreal>(w->width()));
+    under_ = std::move(under);
+    key_ = key;
+    valid_ = true;
+}
+
 bool PaintCache::sameAsUnder(const QImage& buffer, const QRect& device) const {
     if (under_.size() != device.size() || under_.format() != buffer.format()) return false;
     const qsizetype bytes = static_cast<qsizetype>(device.width()) * buffer.depth() / 8;

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QMargins>
 #include <QPalette>
 #include <QRect>
 #include <QString>
@@ -31,6 +32,7 @@ struct PaintKey {
     qint64 icon = 0;  // the icon's cache key
     QSize iconSize;
     int extra = 0;    // what else the control's painting reads (features, alignment)
+    QMargins margins;  // a line edit's text margins
     qreal scale = 1;  // device pixels per pixel
     const QStyle* style = nullptr;
     QString styleSheet;
@@ -50,6 +52,11 @@ class PaintCache {
     // (a grab, part of the widget) is drawn directly.
     void paint(QWidget* w, const QRegion& region, const PaintKey& key,
                const std::function<void(QStylePainter&)>& draw);
+    // The same for a control that paints itself only through its own paint event, paintOwn():
+    // a repaint of the whole widget into the window's buffer that needs a new painting lets it
+    // paint there and keeps what it painted.
+    void paintOwn(QWidget* w, const QRegion& region, const PaintKey& key,
+                  const std::function<void()>& paintOwn);
     // Forgets the painting (for a change the key does not see, such as a style's).
     void clear() { valid_ = false; }
 

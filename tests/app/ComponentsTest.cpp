@@ -1,13 +1,14 @@
 // The window's own components: the float track bar, radio groups by name, and the captioned
 // controls that keep their painting.
-#include <QtTest/QTest>
-
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <functional>
 #include <QScreen>
+#include <QtTest/QTest>
+#include <functional>
 #include <memory>
 
 #include "dialogs/CornerButton.h"
@@ -72,6 +73,49 @@ TEST(TrackBarTest, ThumbFollowsTheMouseWithoutSnapping) {
     EXPECT_NEAR(bar->Value(), 700, 1000.0 / 50);
 }
 
+TEST(TrackBarTest, KeptPaintingFollowsTheThumbAndThePress) {
+    // In the window's buffer (the kept painting) as painted directly (a grab), at every step;
+    // and the thumb's place shows: each value looks unlike the last.
+    QWidget window;
+    window.resize(160, 40);
+    auto* bar = new TrackBar(&window);
+    bar->setGeometry(10, 10, 126, 19);
+    bar->setRange(0, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto shown = [&] {
+        window.repaint();
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .copy(bar->geometry())
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // The bar painted directly, over the window's background.
+    auto direct = [&] {
+        QImage image(bar->size(), QImage::Format_RGB32);
+        image.fill(window.palette().color(QPalette::Window));
+        QPainter(&image).drawPixmap(0, 0, bar->grab());
+        return image;
+    };
+    QImage last;
+    for (float v : {0.0f, 50.0f, 100.0f, 50.0f, 51.0f}) {
+        SCOPED_TRACE(v);
+        bar->setValue(v);
+        const QImage now = shown();
+        EXPECT_NE(now, last);
+        EXPECT_EQ(now, direct());
+        EXPECT_EQ(now, shown());  // painted again unchanged (and kept for the next step)
+        last = now;
+    }
+    const QPoint thumb(static_cast<int>(bar->xOfValue(bar->Value())), 9);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, thumb);
+    const QImage pressed = shown();
+    EXPECT_EQ(pressed, direct());
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, thumb);
+    EXPECT_EQ(shown(), direct());
+}
+
 TEST(RadioGroupTest, ExclusionIsByGroupNameAcrossTheWindow) {
     QWidget window;
     auto* left = new QWidget(&window);
@@ -105,7 +149,7 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
     // Qt's own, at first, painted again unchanged, and after every change of what decides the
     // look.
     QWidget window;
-    window.resize(260, 160);
+    window.resize(260, 190);
     struct Pair {
         const char* name;
         QWidget* ours;
@@ -122,9 +166,17 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
          new QRadioButton(text, &window)},
         {"corner button", corner, plainButton},
         {"push button", new PushButton(text, &window), new QPushButton(text, &window)},
+        {"value box", new ValueBox(QStringLiteral("12345"), &window),
+         new QLineEdit(QStringLiteral("12345"), &window)},
     };
     int y = 2;
     for (const Pair& p : pairs) {
+        if (auto* box = qobject_cast<QLineEdit*>(p.theirs)) {
+            for (auto* b : {qobject_cast<QLineEdit*>(p.ours), box}) {
+                b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                b->setReadOnly(true);
+            }
+        }
         p.ours->setGeometry(2, y, 120, 26);
         p.theirs->setGeometry(130, y, 120, 26);
         p.ours->setFocusPolicy(Qt::NoFocus);  // until a step gives it the focus
@@ -137,6 +189,7 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
     auto setText = [](QWidget* w, const QString& t) {
         if (auto* l = qobject_cast<QLabel*>(w)) l->setText(t);
         if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(t);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(t);
     };
     auto check = [](QWidget* w, bool on) {
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -154,6 +207,14 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
         {"checked", [&](QWidget* w) { check(w, true); }},
         {"unchecked", [&](QWidget* w) { check(w, false); }},
         {"new text", [&](QWidget* w) { setText(w, QStringLiteral(u"次の角度の変化(%)")); }},
+        {"text selected",
+         [](QWidget* w) {
+             if (auto* e = qobject_cast<QLineEdit*>(w)) e->setSelection(1, 3);
+         }},
+        {"selection gone",
+         [](QWidget* w) {
+             if (auto* e = qobject_cast<QLineEdit*>(w)) e->deselect();
+         }},
         {"larger font",
          [](QWidget* w) {
              QFont f = w->font();
@@ -178,7 +239,7 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
          }},
         {"unfocused", [](QWidget* w) { w->clearFocus(); }},
         {"under the mouse", [](QWidget* w) { QTest::mouseMove(w, w->rect().center()); }},
-        {"mouse gone", [&](QWidget*) { QTest::mouseMove(&window, QPoint(255, 155)); }},
+        {"mouse gone", [&](QWidget*) { QTest::mouseMove(&window, QPoint(255, 185)); }},
         {"on another background",
          [](QWidget* w) {
              QPalette pal = w->parentWidget()->palette();
@@ -200,6 +261,7 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
             const QImage theirs = shown(p.theirs);
             EXPECT_EQ(ours, theirs);
             EXPECT_EQ(oursGrabbed, p.theirs->grab().toImage());
+            shown(p.ours);  // a grab paints directly: the next change meets a kept painting
             // Something was painted: the text at least.
             int inked = 0;
             for (int py = 0; py < ours.height(); ++py)
