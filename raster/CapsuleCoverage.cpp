@@ -1,24 +1,13 @@
 #include "raster/CapsuleCoverage.h"
 
 #include "raster/Clip.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define RAMELO_CAPSULE_BLOCKS 1
-#endif
+#include "raster/WideLanes.h"
 
 namespace ramelo::raster {
 
 namespace {
 
-#ifdef RAMELO_CAPSULE_BLOCKS
-bool blocksRun() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl");
-}
-const bool kBlocks = blocksRun();
-
+#ifdef RAMELO_WIDE_LANES
 // GCC 12 reports its own AVX-512 headers' placeholder operands as maybe used uninitialised.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -47,11 +36,7 @@ template <int Cols>
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void blockRows(const BlockStroke& k, int x0,
                                                                     int y0, int y1, uint8_t* cov) {
     const __m512 zero = _mm512_setzero_ps(), scale = _mm512_set1_ps(255.0f);
-    const __m512 cols = Cols == 8
-                            ? _mm512_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 0.5f,
-                                             1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f)
-                            : _mm512_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f,
-                                             9.5f, 10.5f, 11.5f, 12.5f, 13.5f, 14.5f, 15.5f);
+    const __m512 cols = laneColumns<Cols>();
     const __m512 rx = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(x0 - k.ax)), cols);
     const __m512 ux = _mm512_set1_ps(static_cast<float>(k.ux));
     const __m512 uy = _mm512_set1_ps(static_cast<float>(k.uy));
@@ -115,15 +100,15 @@ CapsuleCoverage::CapsuleCoverage(double ax, double ay, double bx, double by, dou
     // beyond the ends is it the distance to the end point.
     ux_ = body_ ? shape_.dx / shape_.len : 0.0;
     uy_ = body_ ? shape_.dy / shape_.len : 0.0;
-#ifdef RAMELO_CAPSULE_BLOCKS
-    blocks_ = kBlocks && !empty_;
+#ifdef RAMELO_WIDE_LANES
+    blocks_ = hasWideLanes() && !empty_;
 #else
     blocks_ = false;
 #endif
 }
 
 int CapsuleCoverage::block(int y0, int y1, uint8_t* cov) const {
-#ifdef RAMELO_CAPSULE_BLOCKS
+#ifdef RAMELO_WIDE_LANES
     const BlockStroke k{shape_.ax,
                         shape_.ay,
                         ux_,

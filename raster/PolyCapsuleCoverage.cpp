@@ -14,6 +14,7 @@
 #endif
 
 #include "raster/Geometry.h"
+#include "raster/WideLanes.h"
 
 namespace ramelo::raster {
 
@@ -405,11 +406,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void smallPieces(const Smal
                                                                       float r0, float acrossR,
                                                                       int y0, uint8_t* cov) {
     const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
-    const __m512 cols = Cols == 8
-                            ? _mm512_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 0.5f,
-                                             1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f)
-                            : _mm512_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f,
-                                             9.5f, 10.5f, 11.5f, 12.5f, 13.5f, 14.5f, 15.5f);
+    const __m512 cols = laneColumns<Cols>();
     constexpr int kRowsAtOnce = 16 / Cols;
     const __m512 acrossLim = _mm512_set1_ps(acrossR), r = _mm512_set1_ps(r0);
     for (int j = 0; j < m; ++j) {
@@ -471,12 +468,6 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void smallPieces(const Smal
 
 #pragma GCC diagnostic pop
 
-bool smallCurvesRun() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl");
-}
-const bool kSmallCurves = smallCurvesRun();
 
 #endif
 
@@ -796,7 +787,7 @@ bool PolyCapsuleCoverage::has(Lanes lanes) {
         case Lanes::PairedRows:
             return kPairedRows;
         case Lanes::Widest:
-            return kPairedRows && kSmallCurves;
+            return kPairedRows && hasWideLanes();
     }
     return false;
 #else
