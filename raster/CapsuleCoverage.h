@@ -37,13 +37,16 @@ class CapsuleCoverage {
 
     // A stroke whose reach spans at most kBlockColumns columns of the picture can be worked
     // out over its whole bounds at once, where the processor has the lanes for it: blockLeft()
-    // .. blockRight() are those columns, and block() gives rows y0 .. y1 (within firstRow() ..
+    // .. blockRight() are those columns (at least one), and block() gives rows y0 .. y1 (within firstRow() ..
     // lastRow()) from blockLeft() into cov, which holds kBlockColumns bytes a row and a row
     // more; it returns how many bytes a row takes there (8 for a block at most 8 columns wide).
     // Each pixel gets the cover that row() gives it, to a level (single-precision rounding may
     // fall the other way), and 0 beyond the reach.
     static constexpr int kBlockColumns = 16;
-    bool inBlock() const { return blocks_ && blockRight() - blockLeft() < kBlockColumns; }
+    bool inBlock() const {
+        const int left = blockLeft(), right = blockRight();
+        return blocks_ && left <= right && right - left < kBlockColumns;
+    }
     int blockLeft() const { return std::max(0, ifloor(std::min(shape_.ax, shape_.bx) - shape_.R)); }
     int blockRight() const {
         return std::min(width_ - 1, iceil(std::max(shape_.ax, shape_.bx) + shape_.R));

@@ -119,6 +119,10 @@ TEST(CoverageTest, SmallCapsuleBlocksGiveWhatTheRowsGive) {
         const CapsuleCoverage c(ax, ay, bx, by, r, pic);
         if (!c.inBlock()) continue;
         ++blocks;
+        // Columns of the picture, at least one (a stroke just beside the picture has none).
+        ASSERT_GE(c.blockLeft(), 0);
+        ASSERT_LE(c.blockLeft(), c.blockRight());
+        ASSERT_LT(c.blockRight(), pic.width());
         const Grid rows = capsuleGrid(ax, ay, bx, by, r, pic);
         const int y0 = std::max(0, c.firstRow()), y1 = std::min(pic.height() - 1, c.lastRow());
         if (y0 > y1) continue;
