@@ -297,8 +297,11 @@ void ValueBox::paintEvent(QPaintEvent* event) {
     QStyleOptionFrame option;
     initStyleOption(&option);
     PaintKey key = PaintKey::of(option, this);
-    key.text = displayText();
-    key.extra = static_cast<int>(alignment()) ^ (cursorPosition() << 16);
+    // What the box shows: its text, or the placeholder when that is empty.
+    key.text = displayText() + QChar(0) + placeholderText();
+    key.extra = static_cast<int>(static_cast<uint32_t>(alignment()) ^
+                                 (static_cast<uint32_t>(option.lineWidth) << 10) ^
+                                 (static_cast<uint32_t>(cursorPosition()) << 16));
     key.margins = textMargins();
     cache_.paintOwn(this, event->region(), key, [&] { QLineEdit::paintEvent(event); });
 }

@@ -215,6 +215,10 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
          [](QWidget* w) {
              if (auto* e = qobject_cast<QLineEdit*>(w)) e->deselect();
          }},
+        {"without a frame",
+         [](QWidget* w) {
+             if (auto* e = qobject_cast<QLineEdit*>(w)) e->setFrame(false);
+         }},
         {"larger font",
          [](QWidget* w) {
              QFont f = w->font();
