@@ -23,13 +23,24 @@ PaintKey PaintKey::of(const QStyleOption& option, const QWidget* w) {
     return k;
 }
 
-void PaintCache::paint(QWidget* w, const QRegion& region, const PaintKey& key,
-                       const std::function<void(QStylePainter&)>& draw) {
-    QPainter painter(w);
-    const QImage* buffer = windowBuffer(painter, w);
+QRect PaintCache::wholeInBuffer(QPainter& painter, const QWidget* w, const QRegion& region,
+                                const QImage*& buffer) {
+    buffer = windowBuffer(painter, w);
     const QRect device = buffer ? deviceRect(painter, QRectF(w->rect())) : QRect();
     if (device.isEmpty() || !buffer->rect().contains(device) ||
         !(QRegion(w->rect()) - region).isEmpty()) {
+        buffer = nullptr;
+        return {};
+    }
+    return device;
+}
+
+void PaintCache::paint(QWidget* w, const QRegion& region, const PaintKey& key,
+                       const std::function<void(QStylePainter&)>& draw) {
+    QPainter painter(w);
+    const QImage* buffer = nullptr;
+    const QRect device = wholeInBuffer(painter, w, region, buffer);
+    if (!buffer) {
         painter.end();
         valid_ = false;
         QStylePainter direct(w);
@@ -77,18 +88,13 @@ void PaintCache::paintOwn(QWidget* w, const QRegion& region, const PaintKey& key
     QImage under;
     {
         QPainter painter(w);
-        buffer = windowBuffer(painter, w);
-        device = buffer ? deviceRect(painter, QRectF(w->rect())) : QRect();
-        if (device.isEmpty() || !buffer->rect().contains(device) ||
-            !(QRegion(w->rect()) - region).isEmpty()) {
-            buffer = nullptr;
-        } else if (valid_ && key == key_ && sameAsUnder(*buffer, device)) {
+        device = wholeInBuffer(painter, w, region, buffer);
+        if (buffer && valid_ && key == key_ && sameAsUnder(*buffer, device)) {
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(QPoint(0, 0), painted_);
             return;
-        } else {
-            under = buffer->copy(device);
         }
+        if (buffer) under = buffer->copy(device);
     }
     valid_ = false;
     paintOwn();

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <functional>
 
+class QPainter;
 class QRegion;
 class QStyleOption;
 class QStyleOptionButton;
@@ -61,6 +62,10 @@ class PaintCache {
     void clear() { valid_ = false; }
 
   private:
+    // Where `painter` (begun on w) repaints all of w in its window's buffer, at whole pixels:
+    // that buffer and the rectangle there; a null buffer otherwise.
+    static QRect wholeInBuffer(QPainter& painter, const QWidget* w, const QRegion& region,
+                               const QImage*& buffer);
     // Whether the pixels of `device` in the buffer are those under_ holds.
     bool sameAsUnder(const QImage& buffer, const QRect& device) const;
 
