@@ -245,18 +245,9 @@ void ItemBuilder::addEllipse(const DrawOp& op, const PenState& st) {
         plainItem(op, st);
         return;
     }
-    SpriteKey key{};
-    key.kind = outline ? 1 : 0;
-    key.argb = outline ? st.stroke : st.fill;
-    if (outline) {
-        key.rx2 = e.rx;
-        key.ry2 = e.ry;
-        key.width = st.width;
-    } else {
-        key.rx = e.rx;
-        key.ry = e.ry;
-    }
-    if (!addBlit(key, e.cx, e.cy)) plainItem(op, st);
+    const bool drawn = outline ? addBlit(1, st.stroke, 0, 0, 0, e.rx, e.ry, st.width, e.cx, e.cy)
+                               : addBlit(0, st.fill, 0, e.rx, e.ry, 0, 0, 0, e.cx, e.cy);
+    if (!drawn) plainItem(op, st);
 }
 
 // A fill followed by an outline about the same centre (a leaf) as one image; false when
@@ -268,22 +259,14 @@ bool ItemBuilder::addLeaf(const DrawOp& fill, const DrawOp& line, const PenState
     const double half = st.width / 2;
     if (!spriteable(f, 0.0) || !spriteable(o, half)) return false;
     if (outside(f, 0.0, pic_) && outside(o, half, pic_)) return true;  // nothing to draw
-    SpriteKey key{};
-    key.kind = 2;
-    key.argb = st.fill;
-    key.argb2 = st.stroke;
-    key.rx = f.rx;
-    key.ry = f.ry;
-    key.rx2 = o.rx;
-    key.ry2 = o.ry;
-    key.width = st.width;
-    return addBlit(key, f.cx, f.cy);
+    return addBlit(2, st.fill, st.stroke, f.rx, f.ry, o.rx, o.ry, st.width, f.cx, f.cy);
 }
 
 // False when the image cache is full for this pass (the shape is then drawn directly).
-bool ItemBuilder::addBlit(const SpriteKey& key, double cx, double cy) {
+bool ItemBuilder::addBlit(int kind, uint32_t argb, uint32_t argb2, double rx, double ry,
+                          double rx2, double ry2, double width, double cx, double cy) {
     int ix = 0, iy = 0;
-    const Stamp* image = sprites_.find(key, cx, cy, ix, iy);
+    const Stamp* image = sprites_.find(kind, argb, argb2, rx, ry, rx2, ry2, width, cx, cy, ix, iy);
     if (!image) return false;
     Item& it = out_->items.emplace_back();
     it.type = Item::Blit;

@@ -56,7 +56,10 @@ class ItemBuilder {
     bool spriteable(const Ellipse& e, double half) const;
     void addEllipse(const DrawOp& op, const PenState& st);
     bool addLeaf(const DrawOp& fill, const DrawOp& line, const PenState& st);
-    bool addBlit(const SpriteKey& key, double cx, double cy);
+    // The shape as SpriteCache::find() takes it.
+    [[gnu::always_inline]] inline bool addBlit(int kind, uint32_t argb, uint32_t argb2, double rx,
+                                               double ry, double rx2, double ry2, double width,
+                                               double cx, double cy);
 
     Parts parts_;
     SpriteCache sprites_;

@@ -31,22 +31,13 @@ void SpriteCache::startPass() {
     }
 }
 
-const Stamp* SpriteCache::find(SpriteKey key, double cx, double cy, int& ix, int& iy) {
-    double extent = key.kind == 1 ? 0.0 : std::max(key.rx, key.ry);
-    if (key.kind != 0) extent = std::max(extent, std::max(key.rx2, key.ry2) + key.width / 2);
-    extent += 1.0;
-    ix = ifloor((cx - extent));
-    iy = ifloor((cy - extent));
-    key.fx = cx - ix;
-    key.fy = cy - iy;
+const Stamp* SpriteCache::lookUp(const SpriteKey& key, double extent) {
     SpriteKey shape = key;
     shape.fx = shape.fy = 0;
     if (!(shape == lastShape_)) {
         lastShape_ = shape;
         recentCount_ = recentNext_ = 0;
     }
-    for (size_t i = 0; i < recentCount_; ++i)
-        if (recent_[i].fx == key.fx && recent_[i].fy == key.fy) return recent_[i].image;
     auto remember = [&](const Stamp* image) {
         recent_[recentNext_] = Recent{key.fx, key.fy, image};
         recentNext_ = (recentNext_ + 1) % recent_.size();

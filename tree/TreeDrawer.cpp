@@ -110,7 +110,10 @@ PassFrame PassFrame::forPicture(int width, int height) {
 }
 
 TreeDrawer::TreeDrawer(const TreeParams& params, Canvas& canvas, RandomSource& random)
-    : p_(params), canvas_(canvas), random_(random) {}
+    : p_(params),
+      canvas_(canvas),
+      random_(random),
+      seeded_(dynamic_cast<SeededRandom*>(&random)) {}
 
 const TreeDrawer::LevelValues& TreeDrawer::level(int32_t Level) {
     LevelValues& v = (Level >= 0 && Level < kCachedLevels) ? levels_[Level] : uncached_;
@@ -276,7 +279,7 @@ void TreeDrawer::Ramelo1(const PassFrame& frame) {
                                    static_cast<long double>(Round(rise)));
 
     bool dirLeft = true;
-    if (p_.BWVar || p_.BLVar) dirLeft = random_.Random(100) % 2 == 0;
+    if (p_.BWVar || p_.BLVar) dirLeft = random(100) % 2 == 0;
     DrawBranch(trunk, p_.NB - 1, dirLeft, 1);
     canvas_.finish();
 }
@@ -290,8 +293,8 @@ void TreeDrawer::DrawWindingBranch(SegmentF R, int32_t Level) {
         canvas_.strokeLine(S, E);
         return;
     }
-    const int32_t sShare = random_.Random(50) + 20;  // hundredths of the segment's length
-    const int32_t pShare = random_.Random(50) + 30;
+    const int32_t sShare = random(50) + 20;  // hundredths of the segment's length
+    const int32_t pShare = random(50) + 30;
     // The segment's direction as a unit vector in double precision serves wherever an offset
     // provably rounds as from the extended direction; the extended values are worked out only
     // when an offset lies too near a .5 boundary (and always in exact mode).
@@ -320,12 +323,12 @@ void TreeDrawer::DrawWindingBranch(SegmentF R, int32_t Level) {
     };
 
     // A control point off the segment's direction, x and y each with a turn of its own.
-    auto turn = [this](int sign) { return sign * (random_.Random(45) + 15); };
-    const int sign1 = random_.Random(100) % 2 == 0 ? 1 : -1;
+    auto turn = [this](int sign) { return sign * (random(45) + 15); };
+    const int sign1 = random(100) % 2 == 0 ? 1 : -1;
     PointF Cs;
     Cs.x = addOffset(S.x, offset(turn(sign1), sShare, false));
     Cs.y = addOffset(S.y, offset(turn(sign1), sShare, true));
-    const int sign2 = random_.Random(100) % 2 == 0 ? 1 : -1;
+    const int sign2 = random(100) % 2 == 0 ? 1 : -1;
     PointF Cp;
     Cp.x = addOffset(S.x, offset(turn(sign2), pShare, false));
     Cp.y = addOffset(S.y, offset(turn(sign2), pShare, true));
@@ -395,7 +398,7 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
     const double dyd = static_cast<double>(dy);
     const double h = std::sqrt(dxd * dxd + dyd * dyd);
     if (p_.BLVar) {
-        const int32_t f = 970 + random_.Random(60);
+        const int32_t f = 970 + random(60);
         L = variedLength(dx, dy, h, f);
     } else {
         L = std::sqrt(dx * dx + dy * dy) * p_.BL / 100;
@@ -423,7 +426,7 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
     const LevelValues lv = level(Level);
     auto spread = [this, &lv]() {
         long double s = lv.spread;
-        if (p_.BWVar) s = (960 + random_.Random(80)) * s / 1000;
+        if (p_.BWVar) s = (960 + random(80)) * s / 1000;
         return s;
     };
 
@@ -443,7 +446,7 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
     }
     const double lengthD = static_cast<double>(L);
     auto unbent = [&](int side, bool isCentre) {
-        const int32_t draw = side != 0 && p_.BWVar ? random_.Random(80) : -1;
+        const int32_t draw = side != 0 && p_.BWVar ? random(80) : -1;
         Offsets o;
         if (!unit || !rotatedOffsets(cT, sT, side, spreadTrig(Level, draw), lengthD, isCentre, o)) {
             long double s = side == 0 ? 0.0L : lv.spread;
@@ -469,7 +472,7 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
         if (hasRight) right = child(bend(theta + spread()), false);
         if (hasCentre) {
             long double thc = theta;
-            if (p_.BWVar) thc = (960 + random_.Random(80)) * theta / 1000;
+            if (p_.BWVar) thc = (960 + random(80)) * theta / 1000;
             centre = child(bend(thc), true);
         }
     } else {
@@ -496,7 +499,7 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
         } else if (p_.LT == 2) {
             colours(p_.FlColor, p_.CFlColor);
         } else if (p_.LT == 3) {
-            const int32_t r = random_.Random(100);
+            const int32_t r = random(100);
             if (r <= 34) {
                 colours(p_.Lf2aColor, p_.CLf2aColor);
             } else if (r <= 61) {
@@ -544,12 +547,12 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
     if (hasCentre) DrawBranch(centre, next, !DirLeft, nextLevel);
     if (hasLeft) {
         int32_t n = next;
-        if (p_.RandDiv && random_.Random(200) == 41 - next) n = 0;
+        if (p_.RandDiv && random(200) == 41 - next) n = 0;
         DrawBranch(left, n, !DirLeft, nextLevel);
     }
     if (hasRight) {
         int32_t n = next;
-        if (p_.RandDiv && random_.Random(200) == 150 - next) n = 0;
+        if (p_.RandDiv && random(200) == 150 - next) n = 0;
         DrawBranch(right, n, !DirLeft, nextLevel);
     }
 }

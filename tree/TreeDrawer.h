@@ -124,9 +124,13 @@ class TreeDrawer {
     bool rotatedOffsets(double cT, double sT, int side, const SpreadTrig& t, double len,
                         bool centre, Offsets& out) const;
 
+    // Random(n) of the pass's source; the real generator's without a call through its interface.
+    int32_t random(int32_t n) { return seeded_ ? seeded_->Random(n) : random_.Random(n); }
+
     const TreeParams& p_;
     Canvas& canvas_;
     RandomSource& random_;
+    SeededRandom* const seeded_;
     PassFrame frame_;
     bool exact_ = false;
     static constexpr int kCachedLevels = 64;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "tree/Mt64.h"
 #include "tree/RandomSource.h"
@@ -239,6 +240,40 @@ TEST(RandomSourceTest, SameSequenceAsTheStandardTwister) {
                 << seed << " #" << i;
         }
         EXPECT_EQ(random.NextSeed(), reference());
+    }
+}
+
+// A 64-bit generator that gives the words it was made with.
+struct Scripted {
+    using result_type = uint64_t;
+    static constexpr uint64_t min() { return 0; }
+    static constexpr uint64_t max() { return ~uint64_t{0}; }
+    std::vector<uint64_t> words;
+    size_t next = 0;
+    uint64_t operator()() { return words.at(next++); }
+};
+
+// The words that the rare second draw takes: a low half of the product below 2^64 mod n (a
+// word of 0 always gives one) is drawn again, as the standard distribution does, and both take
+// the same number of words.
+TEST(RandomSourceTest, RareRedrawsTakeTheSameWordsAsTheStandardDistribution) {
+    const std::vector<uint64_t> words = {0, 0, 1, 0, ~uint64_t{0}, 0x5555555555555555, 0,
+                                         6148914691236517205u, 3, 0x8000000000000000, 0, 12345};
+    for (const uint32_t n : {2u, 3u, 7u, 45u, 1000000000u, 0x7FFFFFFFu}) {
+        Scripted own{words}, standard{words};
+        bool first = true;
+        while (own.next < words.size() - 3) {
+            const int32_t ours = detail::drawBelow(own, n);
+            const int32_t theirs =
+                std::uniform_int_distribution<int32_t>(0, static_cast<int32_t>(n - 1))(standard);
+            ASSERT_EQ(ours, theirs) << n << " at word " << own.next;
+            ASSERT_EQ(own.next, standard.next) << n;
+            // The first word, 0, is drawn again unless n is a power of two (2^64 mod n = 0).
+            if (first) {
+                EXPECT_EQ(own.next > 1, (n & (n - 1)) != 0) << n;
+            }
+            first = false;
+        }
     }
 }
 
