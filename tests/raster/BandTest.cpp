@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "raster/Band.h"
+#include "raster/Blend.h"
 #include "raster/ItemBuilder.h"
+#include "raster/Stamp.h"
 #include "tests/raster/PictureDiff.h"
 #include "tests/tree/TreeTestUtil.h"
 
@@ -113,6 +116,56 @@ TEST(BandTest, WindingTreeWithLeavesAlikeWhereverTheBandsMeet) {
             }
         }
     }
+}
+
+// A stamp placed anywhere (cut by the picture's edges and the band's rows, wholly outside)
+// gives each pixel it covers the source-over of its pixel, whichever lanes blend its rows, and
+// leaves every other pixel alone. Its pixels are clear, opaque or translucent at random, so
+// that whole groups of four are clear or opaque as well as mixed.
+TEST(BandTest, StampsBlendAlikeFourOrSixteenAtATime) {
+    std::mt19937 gen(77);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+    const QSize size(40, 30);
+    QImage ground(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            ground.setPixel(x, y, qPremultiply(static_cast<QRgb>(pick(0, 0x7FFFFFFF)) * 2u + 1));
+    int blended = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        QImage img(4 * pick(1, 6), pick(1, 12), QImage::Format_ARGB32_Premultiplied);
+        const int kind = pick(0, 3);  // all clear, opaque, translucent, or a mix
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                const int k = kind == 3 ? pick(0, 2) : kind;
+                const int a = k == 0 ? 0 : (k == 1 ? 255 : pick(1, 254));
+                img.setPixel(x, y, qRgba(pick(0, a), pick(0, a), pick(0, a), a));
+            }
+        }
+        const Stamp stamp(img);
+        const int ix = pick(-img.width() - 2, size.width() + 1);
+        const int iy = pick(-img.height() - 2, size.height() + 1);
+        const int top = pick(0, size.height() - 1), rows = pick(1, size.height() - top);
+        QImage four = ground.copy(), sixteen = ground.copy();
+        QImage fourView(four.scanLine(top), size.width(), rows, four.bytesPerLine(),
+                        four.format());
+        QImage sixteenView(sixteen.scanLine(top), size.width(), rows, sixteen.bytesPerLine(),
+                           sixteen.format());
+        blit(fourView, top, stamp, ix, iy, BlitLanes::Four);
+        blit(sixteenView, top, stamp, ix, iy, widestBlitLanes());
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                uint32_t want = ground.pixel(x, y);
+                const int sx = x - ix, sy = y - iy;
+                if (y >= top && y < top + rows && sx >= 0 && sx < img.width() && sy >= 0 &&
+                    sy < img.height())
+                    over(want, img.pixel(sx, sy));
+                blended += want != ground.pixel(x, y);
+                ASSERT_EQ(four.pixel(x, y), want) << trial << " at " << x << "," << y;
+                ASSERT_EQ(sixteen.pixel(x, y), want) << trial << " at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(blended, 10000);
 }
 
 }  // namespace
