@@ -115,7 +115,10 @@ TreeDrawer::TreeDrawer(const TreeParams& params, Canvas& canvas, RandomSource& r
       random_(random),
       seeded_(dynamic_cast<SeededRandom*>(&random)) {}
 
-const TreeDrawer::LevelValues& TreeDrawer::level(int32_t Level) {
+// The helpers the recursion calls for every branch are taken inline (as is WithinForm, in the
+// header): called, each passed its values through memory, the extended ones on the x87 stack
+// too, and together they took a sixth of the geometry.
+[[gnu::always_inline]] inline const TreeDrawer::LevelValues& TreeDrawer::level(int32_t Level) {
     LevelValues& v = (Level >= 0 && Level < kCachedLevels) ? levels_[Level] : uncached_;
     if (!v.known) {
         v.spread = IntPower(p_.GR, Level) * (p_.BW * kPi / 180);
@@ -147,7 +150,8 @@ const TreeDrawer::LevelValues& TreeDrawer::level(int32_t Level) {
     return true;
 }
 
-const TreeDrawer::SpreadTrig& TreeDrawer::spreadTrig(int32_t Level, int32_t draw) {
+[[gnu::always_inline]] inline const TreeDrawer::SpreadTrig& TreeDrawer::spreadTrig(int32_t Level,
+                                                                               int32_t draw) {
     SpreadTrig& t = Level >= 0 && Level < trigLevels_
                         ? trig_[static_cast<size_t>(Level) * kDraws + static_cast<size_t>(draw + 1)]
                         : uncachedTrig_;
@@ -160,8 +164,9 @@ const TreeDrawer::SpreadTrig& TreeDrawer::spreadTrig(int32_t Level, int32_t draw
     return t;
 }
 
-bool TreeDrawer::rotatedOffsets(double cT, double sT, int side, const SpreadTrig& t,
-                                double len, bool centre, Offsets& out) const {
+[[gnu::always_inline]] inline bool TreeDrawer::rotatedOffsets(double cT, double sT, int side,
+                                                              const SpreadTrig& t, double len,
+                                                              bool centre, Offsets& out) const {
     // cos(theta +- s) = cT cos s -+ sT sin s, sin(theta +- s) = sT cos s +- cT sin s. The unit
     // vector is off by a few units of 2^-53, the spread by at most 4 |s| units (its own
     // rounding, then what that does to its sine and cosine), the products and sums by a few
@@ -224,7 +229,8 @@ bool TreeDrawer::windingOffset(const WindingDirection& d, int32_t turnHundredths
     return true;
 }
 
-long double TreeDrawer::variedLength(long double dx, long double dy, double h, int32_t f) const {
+[[gnu::always_inline]] inline long double TreeDrawer::variedLength(long double dx, long double dy,
+                                                                   double h, int32_t f) const {
     if (!exact_) {
         // Each double step is off by at most 2^-53 of its value (h, the length in double
         // precision, by two units; BL x f is a whole number well below 2^53, then one rounding
@@ -336,17 +342,6 @@ void TreeDrawer::DrawWindingBranch(SegmentF R, int32_t Level) {
     const LevelValues& lv = level(Level);
     canvas_.setStroke(lv.colour, static_cast<float>(lv.thickness));
     canvas_.strokeCubic(S, Cp, Cs, E);
-}
-
-bool TreeDrawer::WithinForm(SegmentF R) const {
-    const long double range = p_.DrawRange;
-    const long double W = frame_.areaWidth;
-    const long double H = frame_.areaHeight;
-    if (R.Left < -range) return false;
-    if (R.Left > W + range) return false;
-    if (R.Top < -range) return false;
-    if (R.Top > H + range) return false;
-    return true;
 }
 
 long double TreeDrawer::GoUpAngle(long double A, int32_t Cnt) const {

@@ -65,7 +65,18 @@ class TreeDrawer {
 
     void DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level);
     void DrawWindingBranch(SegmentF R, int32_t Level);
-    bool WithinForm(SegmentF R) const;
+    // Whether a segment's start lies within the picture area widened by DrawRange on every side.
+    // In the header, so that the recursion takes it inline.
+    [[gnu::always_inline]] bool WithinForm(SegmentF R) const {
+        const long double range = p_.DrawRange;
+        const long double W = frame_.areaWidth;
+        const long double H = frame_.areaHeight;
+        if (R.Left < -range) return false;
+        if (R.Left > W + range) return false;
+        if (R.Top < -range) return false;
+        if (R.Top > H + range) return false;
+        return true;
+    }
     long double GoUpAngle(long double A, int32_t Cnt) const;
     long double GoDownAngle(long double A, int32_t Cnt) const;
 
