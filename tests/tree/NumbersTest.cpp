@@ -253,9 +253,9 @@ struct Scripted {
     uint64_t operator()() { return words.at(next++); }
 };
 
-// The words that the rare second draw takes: a low half of the product below 2^64 mod n (a
-// word of 0 always gives one) is drawn again, as the standard distribution does, and both take
-// the same number of words.
+// The words that the rare second draw takes: a low half of the product below 2^64 mod n (which
+// a word of 0 gives unless n is a power of two) is drawn again, as the standard distribution
+// does, and both take the same number of words.
 TEST(RandomSourceTest, RareRedrawsTakeTheSameWordsAsTheStandardDistribution) {
     const std::vector<uint64_t> words = {0, 0, 1, 0, ~uint64_t{0}, 0x5555555555555555, 0,
                                          6148914691236517205u, 3, 0x8000000000000000, 0, 12345};
