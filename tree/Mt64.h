@@ -21,8 +21,8 @@ class Mt64 {
             x_[k] = 6364136223846793005ULL * (x_[k - 1] ^ (x_[k - 1] >> 62)) + static_cast<uint64_t>(k);
     }
 
-    result_type operator()() {
-        if (next_ >= kN) refill();
+    [[gnu::always_inline]] result_type operator()() {
+        if (next_ >= kN) [[unlikely]] refill();
         uint64_t z = x_[next_++];
         z ^= (z >> 29) & 0x5555555555555555ULL;
         z ^= (z << 17) & 0x71d67fffeda60000ULL;
@@ -38,7 +38,8 @@ class Mt64 {
         const uint64_t y = (cur & kUpper) | (following & kLower);
         return far ^ (y >> 1) ^ (0xb5026f5aa96619e9ULL & (0 - (y & 1)));
     }
-    void refill() {
+    // Once every 312 numbers: kept out of line, so that the draw itself inlines.
+    [[gnu::noinline]] void refill() {
         int k = 0;
         for (; k < kN - kM; ++k) x_[k] = twist(x_[k], x_[k + 1], x_[k + kM]);
         for (; k < kN - 1; ++k) x_[k] = twist(x_[k], x_[k + 1], x_[k + kM - kN]);

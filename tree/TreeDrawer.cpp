@@ -21,13 +21,19 @@ int32_t wrapAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// Whether a coordinate is zero or lies between 2^-5 and 2^24 in magnitude: the difference of two
+// such values needs at most 53 bits, so it is exact in double precision (and in extended).
+[[gnu::always_inline]] inline bool plainCoordinate(float v) {
+    const float a = std::fabs(v);
+    return v == 0 || (a >= 0x1p-5f && a < 0x1p24f);
+}
+
 // A single-precision coordinate from a start coordinate and a whole-pixel offset. The sum is
 // bounded (|start| <= FLT_MAX, |offset| <= 2^63), so the conversion never leaves float's range.
 float addOffset(float start, int64_t offset) {
     // In double precision where the sum is exact there (and so in extended precision too): a
     // start between 2^-5 and 2^24 (or zero) and an offset below 2^24 need at most 53 bits.
-    const float a = std::fabs(start);
-    if ((start == 0 || (a >= 0x1p-5f && a < 0x1p24f)) && offset > -(1 << 24) && offset < (1 << 24))
+    if (plainCoordinate(start) && offset > -(1 << 24) && offset < (1 << 24))
         return static_cast<float>(static_cast<double>(start) + static_cast<double>(offset));
     return static_cast<float>(static_cast<long double>(start) + static_cast<long double>(offset));
 }
@@ -207,11 +213,15 @@ struct TurnTrig {
     }
 };
 
+// Made once at start-up rather than on first use, so that the recursion reads it without a guard.
+const TurnTrig kTurnTrig;
+
 }  // namespace
 
-bool TreeDrawer::windingOffset(const WindingDirection& d, int32_t turnHundredths, int32_t share,
-                               bool y, int64_t& out) {
-    static const TurnTrig trig;
+[[gnu::always_inline]] inline bool TreeDrawer::windingOffset(const WindingDirection& d,
+                                                             int32_t turnHundredths, int32_t share,
+                                                             bool y, int64_t& out) {
+    const TurnTrig& trig = kTurnTrig;
     if (turnHundredths < -59 || turnHundredths > 59) return false;
     // cos(theta + t) = cT cos t - sT sin t, sin(theta + t) = sT cos t + cT sin t. The unit
     // vector is off by a few units of 2^-53 (the differences, the length and the quotient), cos t
@@ -290,13 +300,27 @@ void TreeDrawer::Ramelo1(const PassFrame& frame) {
     canvas_.finish();
 }
 
+// A straight branch: one stroke in its level's pen.
+[[gnu::always_inline]] inline void TreeDrawer::straightStroke(PointF S, PointF E, int32_t Level) {
+    const LevelValues& lv = level(Level);
+    canvas_.setStroke(lv.colour, static_cast<float>(lv.thickness));
+    canvas_.strokeLine(S, E);
+}
+
+// DrawWindingBranch as the recursion calls it: a straight branch inline, a winding one (a
+// curve and six random draws) out of line.
+[[gnu::always_inline]] inline void TreeDrawer::branchStroke(SegmentF R, int32_t Level) {
+    if (p_.WB)
+        DrawWindingBranch(R, Level);
+    else
+        straightStroke(PointF{R.Left, R.Top}, PointF{R.Right, R.Bottom}, Level);
+}
+
 void TreeDrawer::DrawWindingBranch(SegmentF R, int32_t Level) {
     const PointF S{R.Left, R.Top};
     const PointF E{R.Right, R.Bottom};
     if (!p_.WB) {
-        const LevelValues& lv = level(Level);
-        canvas_.setStroke(lv.colour, static_cast<float>(lv.thickness));
-        canvas_.strokeLine(S, E);
+        straightStroke(S, E, Level);
         return;
     }
     const int32_t sShare = random(50) + 20;  // hundredths of the segment's length
@@ -440,7 +464,8 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
         }
     }
     const double lengthD = static_cast<double>(L);
-    auto unbent = [&](int side, bool isCentre) {
+    // Taken inline like the helpers above: called, it passed the branch's values through memory.
+    auto unbent = [&](int side, bool isCentre) __attribute__((always_inline)) {
         const int32_t draw = side != 0 && p_.BWVar ? random(80) : -1;
         Offsets o;
         if (!unit || !rotatedOffsets(cT, sT, side, spreadTrig(Level, draw), lengthD, isCentre, o)) {
@@ -479,9 +504,9 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
     const int32_t T = lv.thickness;
     canvas_.setLevel(Level);
     canvas_.setStroke(lv.colour, static_cast<float>(T));
-    if (hasLeft) DrawWindingBranch(left, Level);
-    if (hasRight) DrawWindingBranch(right, Level);
-    if (hasCentre) DrawWindingBranch(centre, Level);
+    if (hasLeft) branchStroke(left, Level);
+    if (hasRight) branchStroke(right, Level);
+    if (hasCentre) branchStroke(centre, Level);
 
     if (Num == 0 && p_.LFOn) {
         const int64_t S = Round(static_cast<long double>(T) / 3);
@@ -515,13 +540,9 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
         // The corners in double precision where every sum is exact there (and so in extended
         // precision too): whole numbers below 2^24 and coordinates between 2^-5 and 2^24 (or
         // zero) need at most 53 bits.
-        auto plain = [](float v) {
-            const float a = std::fabs(v);
-            return v == 0 || (a >= 0x1p-5f && a < 0x1p24f);
-        };
         const bool small = std::abs(static_cast<int64_t>(p_.LeafSize)) + std::abs(S) < (1 << 24);
         auto leaf = [&](const SegmentF& c) {
-            if (small && plain(c.Right) && plain(c.Bottom)) {
+            if (small && plainCoordinate(c.Right) && plainCoordinate(c.Bottom)) {
                 const double x = c.Right, y = c.Bottom;
                 const double size = p_.LeafSize, rim = static_cast<double>(S);
                 corners(x, y, size, rim);

@@ -108,6 +108,8 @@ class TreeDrawer {
     bool fastOffsets(long double a, long double angleErr, long double length, bool centre,
                      Offsets& out) const;
     Offsets exactOffsets(long double a, long double length, bool centre) const;
+    void straightStroke(PointF S, PointF E, int32_t Level);
+    void branchStroke(SegmentF R, int32_t Level);
     // A winding branch's segment: its direction as a unit vector and its length, in double
     // precision.
     struct WindingDirection {
@@ -116,7 +118,7 @@ class TreeDrawer {
     // A coordinate of a winding branch's control point, Round(cos(a) x L) (or the sine's for y)
     // with a = theta + turnHundredths / 100 and L = share x the length / 100, when the double
     // values provably round as the extended ones; false otherwise.
-    static bool windingOffset(const WindingDirection& d, int32_t turnHundredths, int32_t share,
+    [[gnu::always_inline]] static bool windingOffset(const WindingDirection& d, int32_t turnHundredths, int32_t share,
                               bool y, int64_t& out);
     // Round(f x L / 1000) for L = |(dx, dy)| x BL / 100, the length a varied branch is given.
     // h is the length in double precision.
@@ -136,7 +138,7 @@ class TreeDrawer {
                         bool centre, Offsets& out) const;
 
     // Random(n) of the pass's source; the real generator's without a call through its interface.
-    int32_t random(int32_t n) { return seeded_ ? seeded_->Random(n) : random_.Random(n); }
+    [[gnu::always_inline]] int32_t random(int32_t n) { return seeded_ ? seeded_->Random(n) : random_.Random(n); }
 
     const TreeParams& p_;
     Canvas& canvas_;

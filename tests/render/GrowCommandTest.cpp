@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <QDeadlineTimer>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QThread>
@@ -221,8 +222,13 @@ TEST_F(GrowCommandTest, StopSignalLeavesNoHalfWrittenAnimation) {
         p.start(QStringLiteral(RAMELO_RENDER_EXE),
                 QStringList{"-o", out, "--grow", "--tween", "100"} + tree_);
         ASSERT_TRUE(p.waitForStarted());
-        // 701 frames: the signal comes while they are being written.
-        QThread::msleep(1000);
+        // 701 frames: the signal comes while they are being written, as soon as the temporary
+        // file beside the old one shows that writing has begun (a fixed wait let a fast machine
+        // finish first).
+        QDeadlineTimer deadline(60000);
+        while (files().size() < 2 && p.state() == QProcess::Running && !deadline.hasExpired())
+            QThread::msleep(2);
+        ASSERT_EQ(p.state(), QProcess::Running) << "finished before it could be stopped";
         p.terminate();  // SIGTERM
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
