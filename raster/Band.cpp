@@ -15,6 +15,7 @@
 #include "raster/PolyCapsuleCoverage.h"
 #include "raster/Stamp.h"
 #include "raster/ThinLineCoverage.h"
+#include "raster/WideBlend.h"
 
 namespace ramelo::raster {
 
@@ -137,12 +138,23 @@ void Band::curve(const QPointF* cubic, double r, uint32_t premul) {
                  curvePoints_);
     const PolyCapsuleCoverage c(curvePoints_.data(), static_cast<int>(curvePoints_.size()), r,
                                 pic_.width(), top_, bottom_, curveCover_, curveSpans_);
+#ifdef RAMELO_WIDE_LANES
+    static const bool wide = hasWideLanes();
+#endif
     for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
         int xs, xe;
         const uint8_t* cov;
         if (!c.row(y, xs, xe, cov)) continue;
         if (extents_) extents_->mark(y, xs, xe);
-        blendSpan(row(y) + xs, cov, xe - xs + 1, premul, xe + 3 < pic_.width());
+        const int n = xe - xs + 1;
+#ifdef RAMELO_WIDE_LANES
+        // A thin curve's row is a few pixels: one go rather than groups of four and a tail.
+        if (wide && n <= 16) {
+            blendSpanSixteen(row(y) + xs, cov, n, premul);
+            continue;
+        }
+#endif
+        blendSpan(row(y) + xs, cov, n, premul, xe + 3 < pic_.width());
     }
 }
 

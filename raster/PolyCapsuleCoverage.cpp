@@ -795,13 +795,4 @@ bool PolyCapsuleCoverage::has(Lanes lanes) {
 #endif
 }
 
-bool PolyCapsuleCoverage::row(int y, int& xs, int& xe, const uint8_t*& cov) const {
-    const size_t k = static_cast<size_t>(y - y0_);
-    xs = spans_[2 * k];
-    xe = spans_[2 * k + 1];
-    if (xs > xe) return false;
-    cov = &cover_[k * stride_] + (xs - x0_);
-    return true;
-}
-
 }  // namespace ramelo::raster

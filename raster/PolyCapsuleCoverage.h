@@ -6,6 +6,7 @@
 // the largest cover any piece gives it: it is blended once, also where pieces overlap.
 
 #include <QPointF>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,7 +44,14 @@ class PolyCapsuleCoverage {
 
     // The coverage of row y (firstRow() .. lastRow()) over columns xs .. xe, at cov[0 .. xe - xs];
     // false when the stroke reaches no column of the row.
-    bool row(int y, int& xs, int& xe, const uint8_t*& cov) const;
+    bool row(int y, int& xs, int& xe, const uint8_t*& cov) const {
+        const size_t k = static_cast<size_t>(y - y0_);
+        xs = spans_[2 * k];
+        xe = spans_[2 * k + 1];
+        if (xs > xe) return false;
+        cov = &cover_[k * stride_] + (xs - x0_);
+        return true;
+    }
 
   private:
     // A piece's direction as a unit vector and its length; (1, 0) for a piece of no length.

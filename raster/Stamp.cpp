@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "raster/Blend.h"
+#include "raster/WideBlend.h"
 #include "raster/WideLanes.h"
 
 namespace ramelo::raster {
@@ -15,14 +16,6 @@ namespace {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
-
-// Thirty-two 16-bit channels times their factors (0..255) / 255, rounded as byteMul.
-__attribute__((target("avx512f,avx512bw"))) inline __m512i mulDiv255(__m512i v, __m512i f) {
-    const __m512i t = _mm512_mullo_epi16(v, f);
-    return _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), _mm512_set1_epi16(0x80)),
-        8);
-}
 
 // Source-over of the premultiplied pixels of `mask` among sixteen, as overFour() does four:
 // the same steps in each 128-bit lane. The pixels outside the mask are neither read nor written.

@@ -10,6 +10,7 @@
 #include "raster/Blend.h"
 #include "raster/ItemBuilder.h"
 #include "raster/Stamp.h"
+#include "raster/WideBlend.h"
 #include "tests/raster/PictureDiff.h"
 #include "tests/tree/TreeTestUtil.h"
 
@@ -166,6 +167,45 @@ TEST(BandTest, StampsBlendAlikeFourOrSixteenAtATime) {
         }
     }
     EXPECT_GT(blended, 10000);
+}
+
+// A span of up to sixteen pixels (a thin curve's row) gets the same bytes from the wide lanes
+// as from blendSpan(), at coverages of 0, 255 and between, in opaque and translucent colours;
+// the pixels beyond it stay as they were.
+TEST(BandTest, ShortSpansBlendAlikeInOneGo) {
+#ifdef RAMELO_WIDE_LANES
+    if (!hasWideLanes()) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    std::mt19937 gen(91);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+    int changed = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const int n = pick(1, 16);
+        const int a = pick(0, 1) ? 255 : pick(1, 254);
+        const uint32_t premul = qPremultiply(qRgba(pick(0, 255), pick(0, 255), pick(0, 255), a));
+        std::vector<uint32_t> ground(24);
+        for (uint32_t& p : ground)
+            p = qPremultiply(qRgba(pick(0, 255), pick(0, 255), pick(0, 255), pick(0, 255)));
+        std::vector<uint8_t> cov(16);
+        const int kind = pick(0, 3);  // all clear, all full, between, or a mix
+        for (uint8_t& c : cov) {
+            const int k = kind == 3 ? pick(0, 2) : kind;
+            c = static_cast<uint8_t>(k == 0 ? 0 : (k == 1 ? 255 : pick(1, 254)));
+        }
+        std::vector<uint32_t> want = ground, got = ground;
+        blendSpan(want.data() + 4, cov.data(), n, premul);
+        blendSpanSixteen(got.data() + 4, cov.data(), n, premul);
+        ASSERT_EQ(got, want) << "trial " << trial << ", " << n << " pixels";
+        for (int i = 0; i < 24; ++i) {
+            if (i < 4 || i >= 4 + n) ASSERT_EQ(got[i], ground[i]) << "beyond the span at " << i;
+            changed += got[i] != ground[i];
+        }
+    }
+    EXPECT_GT(changed, 50000);
+#else
+    GTEST_SKIP() << "built without the wide lanes";
+#endif
 }
 
 }  // namespace
