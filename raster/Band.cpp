@@ -34,6 +34,20 @@ inline uint32_t nonzero(const uint8_t* p) {
 #endif
 }
 
+// The row of a small stroke or a thin curve, a few pixels: in one go where the processor has
+// the wide lanes, rather than in groups of four and a tail (the same bytes).
+[[gnu::always_inline]] inline void shortSpan(uint32_t* dst, const uint8_t* cov, int n,
+                                             uint32_t premul, bool spare) {
+#ifdef RAMELO_WIDE_LANES
+    static const bool wide = hasWideLanes();
+    if (wide && n <= 16) {
+        blendSpanSixteen(dst, cov, n, premul);
+        return;
+    }
+#endif
+    blendSpan(dst, cov, n, premul, spare);
+}
+
 }  // namespace
 
 Band::Band(uchar* base, qsizetype bpl, const QSize& pic, int top, int bottom)
@@ -86,7 +100,7 @@ void Band::capsule(const Item::Segment& s) {
             const int xs = x0 + std::countr_zero(covered);
             const int xe = x0 + 31 - std::countl_zero(covered);
             if (extents_) extents_->mark(y, xs, xe);
-            blendSpan(row(y) + xs, cov + (xs - x0), xe - xs + 1, s.premul, xe + 3 < pic_.width());
+            shortSpan(row(y) + xs, cov + (xs - x0), xe - xs + 1, s.premul, xe + 3 < pic_.width());
         }
         return;
     }
@@ -138,23 +152,12 @@ void Band::curve(const QPointF* cubic, double r, uint32_t premul) {
                  curvePoints_);
     const PolyCapsuleCoverage c(curvePoints_.data(), static_cast<int>(curvePoints_.size()), r,
                                 pic_.width(), top_, bottom_, curveCover_, curveSpans_);
-#ifdef RAMELO_WIDE_LANES
-    static const bool wide = hasWideLanes();
-#endif
     for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
         int xs, xe;
         const uint8_t* cov;
         if (!c.row(y, xs, xe, cov)) continue;
         if (extents_) extents_->mark(y, xs, xe);
-        const int n = xe - xs + 1;
-#ifdef RAMELO_WIDE_LANES
-        // A thin curve's row is a few pixels: one go rather than groups of four and a tail.
-        if (wide && n <= 16) {
-            blendSpanSixteen(row(y) + xs, cov, n, premul);
-            continue;
-        }
-#endif
-        blendSpan(row(y) + xs, cov, n, premul, xe + 3 < pic_.width());
+        shortSpan(row(y) + xs, cov, xe - xs + 1, premul, xe + 3 < pic_.width());
     }
 }
 
