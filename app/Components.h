@@ -174,6 +174,8 @@ class ImageView : public QWidget {
     // own size on whole device pixels, or the pixels the painter fills with it when scaled on a
     // screen of a device pixel ratio of 1; empty otherwise.
     QRect coveredRect() const;
+    // The part of the widget that its painting can reach: the pixels its target touches.
+    QRect paintedRect() const { return targetRect().toAlignedRect(); }
 
   signals:
     void clicked();
