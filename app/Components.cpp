@@ -2,10 +2,8 @@
 
 #include <QEvent>
 #include <QMouseEvent>
-#include <QMovie>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPicture>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
@@ -248,11 +246,16 @@ void CheckBox::changeEvent(QEvent* event) {
 Caption::Caption(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 // Plain text with nothing around it: no frame, margin, indent, wrapping, buddy or selection.
+// A label shows one thing at a time (setting its text clears a pixmap, picture or movie, and
+// setting one of those clears the text), so a label with text shows none of them.
 bool Caption::plain() const {
+    const QString shown = text();
+    if (shown.isEmpty()) {
+        return false;
+    }
     const bool rich = textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText ||
-                      (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
-    return !rich && !wordWrap() && pixmap().isNull() && movie() == nullptr &&
-           picture().isNull() && buddy() == nullptr && margin() == 0 && indent() <= 0 &&
+                      (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown));
+    return !rich && !wordWrap() && buddy() == nullptr && margin() == 0 && indent() <= 0 &&
            frameWidth() == 0 && focusPolicy() == Qt::NoFocus &&
            !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
 }

@@ -207,6 +207,15 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
         {"checked", [&](QWidget* w) { check(w, true); }},
         {"unchecked", [&](QWidget* w) { check(w, false); }},
         {"new text", [&](QWidget* w) { setText(w, QStringLiteral(u"次の角度の変化(%)")); }},
+        {"a pixmap in place of the text",
+         [](QWidget* w) {
+             if (auto* l = qobject_cast<QLabel*>(w)) {
+                 QPixmap pixmap(40, 16);
+                 pixmap.fill(Qt::darkBlue);
+                 l->setPixmap(pixmap);
+             }
+         }},
+        {"text again", [&](QWidget* w) { setText(w, QStringLiteral(u"次の角度の変化(%)")); }},
         {"text selected",
          [](QWidget* w) {
              if (auto* e = qobject_cast<QLineEdit*>(w)) e->setSelection(1, 3);
