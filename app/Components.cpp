@@ -241,6 +241,26 @@ void CheckBox::changeEvent(QEvent* event) {
     QCheckBox::changeEvent(event);
 }
 
+// ---------------------------------------------------------------- Frame
+
+Frame::Frame(QWidget* parent) : QFrame(parent) {}
+
+// As QFrame paints itself: its frame, drawn by the style from its style option.
+void Frame::paintEvent(QPaintEvent* event) {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    PaintKey key = PaintKey::of(option, this);
+    key.extra = frameStyle() ^ (option.lineWidth << 8) ^ (option.midLineWidth << 20) ^
+                (static_cast<int>(option.features) << 28);
+    cache_.paintFrame(this, event->region(), key, frameWidth(),
+                      [&](QStylePainter& p) { drawFrame(&p); });
+}
+
+void Frame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange) cache_.clear();
+    QFrame::changeEvent(event);
+}
+
 // ---------------------------------------------------------------- Caption
 
 Caption::Caption(const QString& text, QWidget* parent) : QLabel(text, parent) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +122,20 @@ class ValueBox : public QLineEdit {
     Q_OBJECT
   public:
     ValueBox(const QString& text, QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    PaintCache cache_;
+};
+
+// A frame (a panel of the window) that keeps the painting of its border between changes.
+class Frame : public QFrame {
+    Q_OBJECT
+  public:
+    explicit Frame(QWidget* parent);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

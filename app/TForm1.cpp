@@ -92,7 +92,7 @@ TrackBar* trackBar(QWidget* parent, const char* name, int y, float min, float ma
 }
 
 QFrame* panel(QWidget* parent, const char* name, int x, int y, int w, int h) {
-    auto* p = new QFrame(parent);
+    auto* p = new Frame(parent);
     p->setObjectName(QString::fromLatin1(name));
     p->setFrameShape(QFrame::StyledPanel);
     p->setGeometry(x, y, w, h);

@@ -4,6 +4,8 @@
 #include <QStyleOption>
 #include <QStylePainter>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "dialogs/WindowBuffer.h"
@@ -37,6 +39,36 @@ QRect PaintCache::wholeInBuffer(QPainter& painter, const QWidget* w, const QRegi
 
 void PaintCache::paint(QWidget* w, const QRegion& region, const PaintKey& key,
                        const std::function<void(QStylePainter&)>& draw) {
+    paintKept(w, region, key, kWhole, draw);
+}
+
+void PaintCache::paintFrame(QWidget* w, const QRegion& region, const PaintKey& key, int border,
+                            const std::function<void(QStylePainter&)>& draw) {
+    paintKept(w, region, key, std::max(0, border), draw);
+}
+
+bool PaintCache::drawOnto(QImage& image, const QPainter& like, QWidget* w,
+                          const std::function<void(QStylePainter&)>& draw) {
+    // The image's fonts as large as the widget's.
+    image.setDotsPerMeterX(qRound(w->logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(w->logicalDpiY() / 0.0254));
+    QStylePainter p;
+    if (!p.begin(&image, w)) {
+        return false;
+    }
+    // A painter on an image starts plain; this one starts as the widget's own does.
+    p.setFont(like.font());
+    p.setPen(like.pen());
+    p.setBrush(like.brush());
+    p.setBackground(like.background());
+    p.setLayoutDirection(like.layoutDirection());
+    p.setRenderHints(like.renderHints());
+    draw(p);
+    return true;
+}
+
+void PaintCache::paintKept(QWidget* w, const QRegion& region, const PaintKey& key, int border,
+                           const std::function<void(QStylePainter&)>& draw) {
     QPainter painter(w);
     const QImage* buffer = nullptr;
     const QRect device = wholeInBuffer(painter, w, region, buffer);
@@ -54,31 +86,55 @@ void PaintCache::paint(QWidget* w, const QRegion& region, const PaintKey& key,
         QImage under = buffer->copy(device);
         painted_ = under;
         painted_.setDevicePixelRatio(device.width() / static_cast<qreal>(w->width()));
-        // The image's fonts as large as the widget's.
-        painted_.setDotsPerMeterX(qRound(w->logicalDpiX() / 0.0254));
-        painted_.setDotsPerMeterY(qRound(w->logicalDpiY() / 0.0254));
-        QStylePainter p;
-        if (!p.begin(&painted_, w)) {
+        if (!drawOnto(painted_, painter, w, draw)) {
             painter.end();
             QStylePainter direct(w);
             draw(direct);
             return;
         }
-        // A painter on an image starts plain; this one starts as the widget's own does.
-        p.setFont(painter.font());
-        p.setPen(painter.pen());
-        p.setBrush(painter.brush());
-        p.setBackground(painter.background());
-        p.setLayoutDirection(painter.layoutDirection());
-        p.setRenderHints(painter.renderHints());
-        draw(p);
-        p.end();
+        kept_ = border == kWhole ? QRegion(painted_.rect())
+                                 : frameKept(under, painter, w, border, draw);
         under_ = std::move(under);
         key_ = key;
         valid_ = true;
     }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), painted_);
+    if (kept_ == QRegion(painted_.rect())) {
+        painter.drawImage(QPoint(0, 0), painted_);
+        return;
+    }
+    const qreal scale = painted_.devicePixelRatio();
+    for (const QRect& part : kept_) {
+        painter.drawImage(QRectF(part.x() / scale, part.y() / scale, part.width() / scale,
+                                 part.height() / scale),
+                          painted_, QRectF(part));
+    }
+}
+
+QRegion PaintCache::frameKept(const QImage& under, const QPainter& like, QWidget* w, int border,
+                              const std::function<void(QStylePainter&)>& draw) const {
+    const QRegion whole(painted_.rect());
+    const qreal edge = border * painted_.devicePixelRatio();
+    if (edge != std::round(edge)) {
+        return whole;  // the border does not end on a whole device pixel
+    }
+    const int e = static_cast<int>(edge);
+    const QRect inside = painted_.rect().adjusted(e, e, -e, -e);
+    if (inside.isEmpty()) {
+        return whole;
+    }
+    // An inside that came out as it lay could still have been painted over with its own
+    // colours; on a clear image any painting there shows.
+    QImage clear(painted_.size(), QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    clear.setDevicePixelRatio(painted_.devicePixelRatio());
+    QImage blank = clear;
+    blank.detach();
+    if (!same(painted_, QPoint(), under, inside) || !drawOnto(clear, like, w, draw) ||
+        !same(clear, QPoint(), blank, inside)) {
+        return whole;
+    }
+    return whole - inside;
 }
 
 void PaintCache::paintOwn(QWidget* w, const QRegion& region, const PaintKey& key,
@@ -101,19 +157,29 @@ void PaintCache::paintOwn(QWidget* w, const QRegion& region, const PaintKey& key
     if (!buffer) return;
     painted_ = buffer->copy(device);
     painted_.setDevicePixelRatio(device.width() / static_cast<qreal>(w->width()));
+    kept_ = QRegion(painted_.rect());
     under_ = std::move(under);
     key_ = key;
     valid_ = true;
 }
 
-bool PaintCache::sameAsUnder(const QImage& buffer, const QRect& device) const {
-    if (under_.size() != device.size() || under_.format() != buffer.format()) return false;
-    const qsizetype bytes = static_cast<qsizetype>(device.width()) * buffer.depth() / 8;
-    const qsizetype offset = static_cast<qsizetype>(device.x()) * buffer.depth() / 8;
-    for (int y = 0; y < device.height(); ++y) {
-        if (std::memcmp(buffer.constScanLine(device.y() + y) + offset, under_.constScanLine(y),
+bool PaintCache::same(const QImage& a, QPoint at, const QImage& b, const QRect& rect) {
+    if (a.format() != b.format()) return false;
+    const qsizetype bytes = static_cast<qsizetype>(rect.width()) * a.depth() / 8;
+    const qsizetype offsetA = static_cast<qsizetype>(rect.x() + at.x()) * a.depth() / 8;
+    const qsizetype offsetB = static_cast<qsizetype>(rect.x()) * b.depth() / 8;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        if (std::memcmp(a.constScanLine(y + at.y()) + offsetA, b.constScanLine(y) + offsetB,
                         static_cast<size_t>(bytes)) != 0)
             return false;
+    }
+    return true;
+}
+
+bool PaintCache::sameAsUnder(const QImage& buffer, const QRect& device) const {
+    if (under_.size() != device.size()) return false;
+    for (const QRect& part : kept_) {
+        if (!same(buffer, device.topLeft(), under_, part)) return false;
     }
     return true;
 }

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -116,6 +118,88 @@ TEST(TrackBarTest, KeptPaintingFollowsTheThumbAndThePress) {
     EXPECT_EQ(shown(), direct());
 }
 
+// Fusion, but a frame's inside painted over in one colour, in one way of compositing.
+class InsidePaintingStyle : public QProxyStyle {
+  public:
+    InsidePaintingStyle(const QColor& colour, QPainter::CompositionMode mode)
+        : QProxyStyle(QStringLiteral("Fusion")), colour_(colour), mode_(mode) {}
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_ShapedFrame) {
+            painter->save();
+            painter->setCompositionMode(mode_);
+            painter->fillRect(option->rect.adjusted(4, 4, -4, -4), colour_);
+            painter->restore();
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+  private:
+    QColor colour_;
+    QPainter::CompositionMode mode_;
+};
+
+// A widget that fills itself with one colour.
+class Patch : public QWidget {
+  public:
+    using QWidget::QWidget;
+    QColor colour;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+};
+
+// A frame keeps only its border when its painting leaves its inside alone; a style that paints
+// the inside in ways that leave what lies under it, or a clear image, as it was must not pass
+// for one that does. What lies under the inside changes (a patch below the frame) while the
+// border's ground stays.
+TEST(PaintCacheTest, AFrameKeepsItsBorderAloneOnlyWhenItsPaintingLeavesItsInsideAlone) {
+    const QColor patchColour(90, 140, 200);
+    struct Kind {
+        const char* what;
+        QColor colour;  // painted over the inside; none: Fusion's own frame
+        QPainter::CompositionMode mode;
+    };
+    const Kind kinds[] = {
+        {"Fusion's frame", QColor(), QPainter::CompositionMode_SourceOver},
+        {"the inside in the colour under it", patchColour, QPainter::CompositionMode_SourceOver},
+        {"the inside cleared", Qt::transparent, QPainter::CompositionMode_Source},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        QWidget window;
+        window.resize(160, 90);
+        // Below the frame (made first), where the style paints; not opaque to Qt, so that the
+        // frame above it still paints whole.
+        auto* patch = new Patch(&window);
+        patch->setGeometry(14, 14, 132, 62);
+        auto setPatch = [&](const QColor& c) {
+            patch->colour = c;
+            patch->update();
+        };
+        setPatch(patchColour);
+        auto* frame = new Frame(&window);
+        frame->setFrameShape(QFrame::StyledPanel);
+        frame->setGeometry(10, 10, 140, 70);
+        std::unique_ptr<InsidePaintingStyle> style;
+        if (kind.colour.isValid()) {
+            style = std::make_unique<InsidePaintingStyle>(kind.colour, kind.mode);
+            frame->setStyle(style.get());
+        }
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (const QColor& c :
+             {patchColour, patchColour, QColor(230, 120, 60), QColor(230, 120, 60)}) {
+            setPatch(c);
+            window.repaint();
+            const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+                      window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+            window.repaint();  // a grab paints directly: the next step meets a kept painting
+        }
+    }
+}
+
 TEST(RadioGroupTest, ExclusionIsByGroupNameAcrossTheWindow) {
     QWidget window;
     auto* left = new QWidget(&window);
@@ -149,7 +233,7 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
     // Qt's own, at first, painted again unchanged, and after every change of what decides the
     // look.
     QWidget window;
-    window.resize(260, 190);
+    window.resize(260, 220);
     struct Pair {
         const char* name;
         QWidget* ours;
@@ -168,9 +252,18 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
         {"push button", new PushButton(text, &window), new QPushButton(text, &window)},
         {"value box", new ValueBox(QStringLiteral("12345"), &window),
          new QLineEdit(QStringLiteral("12345"), &window)},
+        {"frame", new Frame(&window), new QFrame(&window)},
+    };
+    // A frame, not a label (a label is a frame too).
+    auto frame = [](QWidget* w) {
+        return qobject_cast<QLabel*>(w) ? nullptr : qobject_cast<QFrame*>(w);
     };
     int y = 2;
     for (const Pair& p : pairs) {
+        if (QFrame* f = frame(p.ours)) {
+            f->setFrameShape(QFrame::StyledPanel);
+            frame(p.theirs)->setFrameShape(QFrame::StyledPanel);
+        }
         if (auto* box = qobject_cast<QLineEdit*>(p.theirs)) {
             for (auto* b : {qobject_cast<QLineEdit*>(p.ours), box}) {
                 b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -228,6 +321,14 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
          [](QWidget* w) {
              if (auto* e = qobject_cast<QLineEdit*>(w)) e->setFrame(false);
          }},
+        {"a wider raised box",
+         [&](QWidget* w) {
+             if (QFrame* f = frame(w)) {
+                 f->setFrameStyle(QFrame::Box | QFrame::Raised);
+                 f->setLineWidth(2);
+                 f->setMidLineWidth(1);
+             }
+         }},
         {"larger font",
          [](QWidget* w) {
              QFont f = w->font();
@@ -258,6 +359,13 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
              QPalette pal = w->parentWidget()->palette();
              pal.setColor(QPalette::Window, QColor(200, 230, 200));
              w->parentWidget()->setPalette(pal);
+         }},
+        {"a style sheet that fills the frame",
+         [&](QWidget* w) {
+             if (QFrame* f = frame(w)) {
+                 f->setStyleSheet(QStringLiteral(
+                     "QFrame { background: rgb(250, 240, 200); border: 2px solid gray; }"));
+             }
          }},
     };
     auto shown = [&](QWidget* w) {
