@@ -1,5 +1,6 @@
 #include "dialogs/PaintCache.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStylePainter>
@@ -81,23 +82,28 @@ void PaintCache::paintKept(QWidget* w, const QRegion& region, const PaintKey& ke
     }
     // The pixels under the control as this repaint has left them so far (what its parent and
     // the siblings below it painted), compared where they lie.
-    if (!valid_ || !(key == key_) || !sameAsUnder(*buffer, device)) {
-        valid_ = false;
-        QImage under = buffer->copy(device);
-        painted_ = under;
-        painted_.setDevicePixelRatio(device.width() / static_cast<qreal>(w->width()));
-        if (!drawOnto(painted_, painter, w, draw)) {
-            painter.end();
-            QStylePainter direct(w);
-            draw(direct);
-            return;
-        }
-        kept_ = border == kWhole ? QRegion(painted_.rect())
-                                 : frameKept(under, painter, w, border, draw);
-        under_ = std::move(under);
-        key_ = key;
-        valid_ = true;
+    if (valid_ && key == key_ && putBack(painter, *buffer, device)) {
+        return;
     }
+    valid_ = false;
+    QImage under = buffer->copy(device);
+    painted_ = under;
+    painted_.setDevicePixelRatio(device.width() / static_cast<qreal>(w->width()));
+    if (!drawOnto(painted_, painter, w, draw)) {
+        painter.end();
+        QStylePainter direct(w);
+        draw(direct);
+        return;
+    }
+    kept_ = border == kWhole ? QRegion(painted_.rect())
+                             : frameKept(under, painter, w, border, draw);
+    under_ = std::move(under);
+    key_ = key;
+    valid_ = true;
+    drawKept(painter);
+}
+
+void PaintCache::drawKept(QPainter& painter) const {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (kept_ == QRegion(painted_.rect())) {
         painter.drawImage(QPoint(0, 0), painted_);
@@ -109,6 +115,60 @@ void PaintCache::paintKept(QWidget* w, const QRegion& region, const PaintKey& ke
                                  part.height() / scale),
                           painted_, QRectF(part));
     }
+}
+
+bool PaintCache::putBack(QPainter& painter, const QImage& buffer, const QRect& device) const {
+    if (under_.size() != device.size() || under_.format() != buffer.format()) {
+        return false;
+    }
+    // Where the painter may paint every pixel of the control (its system clip, in device
+    // pixels, holds them all) into a buffer that nobody else holds, the rows go straight in.
+    QPaintEngine* engine = painter.paintEngine();
+    const QRegion clip = engine ? engine->systemClip() : QRegion();
+    if (buffer.isDetached() && buffer.depth() == 32 && !clip.isEmpty() &&
+        (QRegion(device) - clip).isEmpty()) {
+        return swapIn(const_cast<uchar*>(buffer.constBits()), buffer.bytesPerLine(), device);
+    }
+    if (!sameAsUnder(buffer, device)) {
+        return false;
+    }
+    drawKept(painter);
+    return true;
+}
+
+bool PaintCache::swapIn(uchar* bits, qsizetype stride, const QRect& device) const {
+    // Row by row: each row of the buffer is compared with what lay under the painting and, while
+    // they agree, replaced by the painting's row. At the first row that differs the rows done
+    // are given back what lay there, which is what they held.
+    const uchar* under = under_.constBits();
+    const uchar* painted = painted_.constBits();
+    const qsizetype keptStride = under_.bytesPerLine();
+    const auto visit = [&](auto&& row) {
+        for (const QRect& part : kept_) {
+            const size_t bytes = static_cast<size_t>(part.width()) * 4;
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                uchar* at = bits + (device.y() + y) * stride + (device.x() + part.x()) * 4;
+                const qsizetype kept = y * keptStride + part.x() * 4;
+                if (!row(at, under + kept, painted + kept, bytes)) return false;
+            }
+        }
+        return true;
+    };
+    int rows = 0;
+    const bool same = visit([&](uchar* at, const uchar* u, const uchar* p, size_t bytes) {
+        if (std::memcmp(at, u, bytes) != 0) return false;
+        std::memcpy(at, p, bytes);
+        ++rows;
+        return true;
+    });
+    if (!same) {
+        visit([&](uchar* at, const uchar* u, const uchar*, size_t bytes) {
+            if (rows-- == 0) return false;
+            std::memcpy(at, u, bytes);
+            return true;
+        });
+    }
+    return same;
 }
 
 QRegion PaintCache::frameKept(const QImage& under, const QPainter& like, QWidget* w, int border,
@@ -145,9 +205,7 @@ void PaintCache::paintOwn(QWidget* w, const QRegion& region, const PaintKey& key
     {
         QPainter painter(w);
         device = wholeInBuffer(painter, w, region, buffer);
-        if (buffer && valid_ && key == key_ && sameAsUnder(*buffer, device)) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QPoint(0, 0), painted_);
+        if (buffer && valid_ && key == key_ && putBack(painter, *buffer, device)) {
             return;
         }
         if (buffer) under = buffer->copy(device);

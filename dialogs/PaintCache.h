@@ -85,6 +85,11 @@ class PaintCache {
     static bool same(const QImage& a, QPoint at, const QImage& b, const QRect& rect);
     // Whether the pixels of `device` in the buffer are those under_ holds, where kept.
     bool sameAsUnder(const QImage& buffer, const QRect& device) const;
+    // Puts the kept painting back at `device` when what lies there is what lay under it.
+    bool putBack(QPainter& painter, const QImage& buffer, const QRect& device) const;
+    // The same, straight into the buffer's 32-bit pixels.
+    bool swapIn(uchar* bits, qsizetype stride, const QRect& device) const;
+    void drawKept(QPainter& painter) const;
 
     PaintKey key_;
     QImage under_;    // what lay under the kept painting

@@ -149,43 +149,58 @@ class Patch : public QWidget {
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
 };
 
-// A frame keeps only its border when its painting leaves its inside alone; a style that paints
+// A kept painting follows a change of what lies under part of a control, the rest staying: a
+// frame keeps only its border when its painting leaves its inside alone, and a style that paints
 // the inside in ways that leave what lies under it, or a clear image, as it was must not pass
-// for one that does. What lies under the inside changes (a patch below the frame) while the
-// border's ground stays.
-TEST(PaintCacheTest, AFrameKeepsItsBorderAloneOnlyWhenItsPaintingLeavesItsInsideAlone) {
+// for one that does (what lies under the inside changes, the border's ground stays); a check
+// box over a change in its lower half only puts back no row of a painting onto a ground that
+// differs further down.
+TEST(PaintCacheTest, KeptPaintingsFollowAChangeUnderPartOfThem) {
     const QColor patchColour(90, 140, 200);
+    const auto frame = [](QColor inside, QPainter::CompositionMode mode) {
+        return [inside, mode](QWidget* parent) -> QWidget* {
+            auto* f = new Frame(parent);
+            f->setFrameShape(QFrame::StyledPanel);
+            if (inside.isValid()) {
+                auto* style = new InsidePaintingStyle(inside, mode);
+                style->setParent(f);
+                f->setStyle(style);
+            }
+            return f;
+        };
+    };
     struct Kind {
         const char* what;
-        QColor colour;  // painted over the inside; none: Fusion's own frame
-        QPainter::CompositionMode mode;
+        std::function<QWidget*(QWidget*)> make;
+        QRect patch;  // in the window; the control lies at (10, 10) and is 140 x 70
     };
     const Kind kinds[] = {
-        {"Fusion's frame", QColor(), QPainter::CompositionMode_SourceOver},
-        {"the inside in the colour under it", patchColour, QPainter::CompositionMode_SourceOver},
-        {"the inside cleared", Qt::transparent, QPainter::CompositionMode_Source},
+        {"Fusion's frame", frame(QColor(), QPainter::CompositionMode_SourceOver),
+         QRect(14, 14, 132, 62)},
+        {"a frame's inside in the colour under it",
+         frame(patchColour, QPainter::CompositionMode_SourceOver), QRect(14, 14, 132, 62)},
+        {"a frame's inside cleared", frame(Qt::transparent, QPainter::CompositionMode_Source),
+         QRect(14, 14, 132, 62)},
+        {"a check box",
+         [](QWidget* parent) -> QWidget* {
+             return new CheckBox(QStringLiteral(u"枝がくねる"), parent);
+         },
+         QRect(10, 45, 140, 35)},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
         QWidget window;
         window.resize(160, 90);
-        // Below the frame (made first), where the style paints; not opaque to Qt, so that the
-        // frame above it still paints whole.
+        // Below the control (made first); not opaque to Qt, so that the control above it still
+        // paints whole.
         auto* patch = new Patch(&window);
-        patch->setGeometry(14, 14, 132, 62);
+        patch->setGeometry(kind.patch);
         auto setPatch = [&](const QColor& c) {
             patch->colour = c;
             patch->update();
         };
         setPatch(patchColour);
-        auto* frame = new Frame(&window);
-        frame->setFrameShape(QFrame::StyledPanel);
-        frame->setGeometry(10, 10, 140, 70);
-        std::unique_ptr<InsidePaintingStyle> style;
-        if (kind.colour.isValid()) {
-            style = std::make_unique<InsidePaintingStyle>(kind.colour, kind.mode);
-            frame->setStyle(style.get());
-        }
+        kind.make(&window)->setGeometry(10, 10, 140, 70);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         for (const QColor& c :
