@@ -97,7 +97,7 @@ void PaintCache::paintKept(QWidget* w, const QRegion& region, const PaintKey& ke
     }
     kept_ = border == kWhole ? QRegion(painted_.rect())
                              : frameKept(under, painter, w, border, draw);
-    under_ = std::move(under);
+    keepUnder(std::move(under));
     key_ = key;
     valid_ = true;
     drawKept(painter);
@@ -136,20 +136,42 @@ bool PaintCache::putBack(QPainter& painter, const QImage& buffer, const QRect& d
     return true;
 }
 
+void PaintCache::keepUnder(QImage under) {
+    under_ = std::move(under);
+    // Most controls lie on one colour (the panel's background): then every row of what lay
+    // under them is one and the same short row, which stays in the processor's cache.
+    uniformRow_.clear();
+    if (under_.depth() != 32 || under_.isNull()) return;
+    const qsizetype bytes = static_cast<qsizetype>(under_.width()) * 4;
+    const uchar* first = under_.constScanLine(0);
+    for (int x = 1; x < under_.width(); ++x) {
+        if (std::memcmp(first + x * 4, first, 4) != 0) return;
+    }
+    for (int y = 1; y < under_.height(); ++y) {
+        if (std::memcmp(under_.constScanLine(y), first, static_cast<size_t>(bytes)) != 0) return;
+    }
+    uniformRow_ = QByteArray(reinterpret_cast<const char*>(first), bytes);
+}
+
 bool PaintCache::swapIn(uchar* bits, qsizetype stride, const QRect& device) const {
     // Row by row: each row of the buffer is compared with what lay under the painting and, while
     // they agree, replaced by the painting's row. At the first row that differs the rows done
     // are given back what lay there, which is what they held.
-    const uchar* under = under_.constBits();
+    const bool uniform = !uniformRow_.isEmpty();
+    const uchar* under = uniform ? reinterpret_cast<const uchar*>(uniformRow_.constData())
+                                 : under_.constBits();
+    const qsizetype underStride = uniform ? 0 : under_.bytesPerLine();
     const uchar* painted = painted_.constBits();
-    const qsizetype keptStride = under_.bytesPerLine();
+    const qsizetype paintedStride = painted_.bytesPerLine();
     const auto visit = [&](auto&& row) {
         for (const QRect& part : kept_) {
             const size_t bytes = static_cast<size_t>(part.width()) * 4;
             for (int y = part.top(); y <= part.bottom(); ++y) {
                 uchar* at = bits + (device.y() + y) * stride + (device.x() + part.x()) * 4;
-                const qsizetype kept = y * keptStride + part.x() * 4;
-                if (!row(at, under + kept, painted + kept, bytes)) return false;
+                if (!row(at, under + y * underStride + part.x() * 4,
+                         painted + y * paintedStride + part.x() * 4, bytes)) {
+                    return false;
+                }
             }
         }
         return true;
@@ -216,7 +238,7 @@ void PaintCache::paintOwn(QWidget* w, const QRegion& region, const PaintKey& key
     painted_ = buffer->copy(device);
     painted_.setDevicePixelRatio(device.width() / static_cast<qreal>(w->width()));
     kept_ = QRegion(painted_.rect());
-    under_ = std::move(under);
+    keepUnder(std::move(under));
     key_ = key;
     valid_ = true;
 }

@@ -4,6 +4,7 @@
 // fallback fonts for the Japanese captions), a kept painting a few, and a repaint of the whole
 // window paints some thirty captioned controls.
 
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QMargins>
@@ -90,10 +91,12 @@ class PaintCache {
     // The same, straight into the buffer's 32-bit pixels.
     bool swapIn(uchar* bits, qsizetype stride, const QRect& device) const;
     void drawKept(QPainter& painter) const;
+    void keepUnder(QImage under);
 
     PaintKey key_;
     QImage under_;    // what lay under the kept painting
     QImage painted_;  // under_ with the control painted on it
+    QByteArray uniformRow_;  // every row of under_, when they are all one colour
     QRegion kept_;    // what of painted_ is compared and put back (all of it but for a frame)
     bool valid_ = false;
 };

@@ -153,10 +153,11 @@ class Patch : public QWidget {
 // frame keeps only its border when its painting leaves its inside alone, and a style that paints
 // the inside in ways that leave what lies under it, or a clear image, as it was must not pass
 // for one that does (what lies under the inside changes, the border's ground stays); a check
-// box over a change in its lower half only puts back no row of a painting onto a ground that
-// differs further down.
+// box over a change in its lower half only (from the window's own colour: all it lies on is one
+// colour at first) puts back no row of a painting onto a ground that differs further down.
 TEST(PaintCacheTest, KeptPaintingsFollowAChangeUnderPartOfThem) {
     const QColor patchColour(90, 140, 200);
+    const QColor windowColour = QApplication::palette().color(QPalette::Window);
     const auto frame = [](QColor inside, QPainter::CompositionMode mode) {
         return [inside, mode](QWidget* parent) -> QWidget* {
             auto* f = new Frame(parent);
@@ -173,19 +174,21 @@ TEST(PaintCacheTest, KeptPaintingsFollowAChangeUnderPartOfThem) {
         const char* what;
         std::function<QWidget*(QWidget*)> make;
         QRect patch;  // in the window; the control lies at (10, 10) and is 140 x 70
+        QColor first;  // the patch's colour before it changes
     };
     const Kind kinds[] = {
         {"Fusion's frame", frame(QColor(), QPainter::CompositionMode_SourceOver),
-         QRect(14, 14, 132, 62)},
+         QRect(14, 14, 132, 62), patchColour},
         {"a frame's inside in the colour under it",
-         frame(patchColour, QPainter::CompositionMode_SourceOver), QRect(14, 14, 132, 62)},
+         frame(patchColour, QPainter::CompositionMode_SourceOver), QRect(14, 14, 132, 62),
+         patchColour},
         {"a frame's inside cleared", frame(Qt::transparent, QPainter::CompositionMode_Source),
-         QRect(14, 14, 132, 62)},
+         QRect(14, 14, 132, 62), patchColour},
         {"a check box",
          [](QWidget* parent) -> QWidget* {
              return new CheckBox(QStringLiteral(u"枝がくねる"), parent);
          },
-         QRect(10, 45, 140, 35)},
+         QRect(10, 45, 140, 35), windowColour},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
@@ -199,12 +202,11 @@ TEST(PaintCacheTest, KeptPaintingsFollowAChangeUnderPartOfThem) {
             patch->colour = c;
             patch->update();
         };
-        setPatch(patchColour);
+        setPatch(kind.first);
         kind.make(&window)->setGeometry(10, 10, 140, 70);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        for (const QColor& c :
-             {patchColour, patchColour, QColor(230, 120, 60), QColor(230, 120, 60)}) {
+        for (const QColor& c : {kind.first, kind.first, QColor(230, 120, 60), QColor(230, 120, 60)}) {
             setPatch(c);
             window.repaint();
             const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
