@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "dialogs/WindowBuffer.h"
@@ -178,7 +179,17 @@ bool PaintCache::swapIn(uchar* bits, qsizetype stride, const QRect& device) cons
     };
     int rows = 0;
     const bool same = visit([&](uchar* at, const uchar* u, const uchar* p, size_t bytes) {
-        if (std::memcmp(at, u, bytes) != 0) return false;
+        if (bytes <= 16) {
+            // A frame's side: a pixel or a few, compared without a call.
+            for (size_t i = 0; i < bytes; i += 4) {
+                uint32_t have, had;
+                std::memcpy(&have, at + i, 4);
+                std::memcpy(&had, u + i, 4);
+                if (have != had) return false;
+            }
+        } else if (std::memcmp(at, u, bytes) != 0) {
+            return false;
+        }
         std::memcpy(at, p, bytes);
         ++rows;
         return true;

@@ -152,7 +152,8 @@ class Patch : public QWidget {
 // A kept painting follows a change of what lies under part of a control, the rest staying: a
 // frame keeps only its border when its painting leaves its inside alone, and a style that paints
 // the inside in ways that leave what lies under it, or a clear image, as it was must not pass
-// for one that does (what lies under the inside changes, the border's ground stays); a check
+// for one that does (what lies under the inside changes, the border's ground stays), while a
+// change under one of its sides shows; a check
 // box over a change in its lower half only (from the window's own colour: all it lies on is one
 // colour at first) puts back no row of a painting onto a ground that differs further down.
 TEST(PaintCacheTest, KeptPaintingsFollowAChangeUnderPartOfThem) {
@@ -184,6 +185,15 @@ TEST(PaintCacheTest, KeptPaintingsFollowAChangeUnderPartOfThem) {
          patchColour},
         {"a frame's inside cleared", frame(Qt::transparent, QPainter::CompositionMode_Source),
          QRect(14, 14, 132, 62), patchColour},
+        {"what lies under a frame's left side, which shows through its outline",
+         [&](QWidget* parent) {
+             QWidget* f = frame(QColor(), QPainter::CompositionMode_SourceOver)(parent);
+             QPalette pal = f->palette();
+             pal.setColor(QPalette::Window, QColor(120, 120, 120, 128));  // Fusion's outline
+             f->setPalette(pal);
+             return f;
+         },
+         QRect(10, 20, 3, 40), patchColour},
         {"a check box",
          [](QWidget* parent) -> QWidget* {
              return new CheckBox(QStringLiteral(u"枝がくねる"), parent);
