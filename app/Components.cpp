@@ -431,26 +431,12 @@ void ImageView::paintEvent(QPaintEvent* event) {
     if (target.isEmpty()) {
         return;
     }
+    QPainter painter(this);
     // Smoothing only where the picture is scaled: a picture whose pixels fall one to one on
     // the device's pixels is copied as it is, which costs a fraction of a smooth transform.
     const bool exact = oneToOne(target);
-    const QRect covered = coveredRect();
-    if (covered.isEmpty() && source_ == &own_ && logical_.isEmpty() && scale_ == 1.0) {
-        // An image of its own (the panel's emblem) is kept as painted: it depends on nothing
-        // but the image, the widget's size and the scale.
-        QStyleOption option;
-        option.initFrom(this);
-        PaintKey key = PaintKey::of(option, this);
-        key.icon = own_.cacheKey();
-        key.iconSize = own_.size();
-        cache_.paint(this, event->region(), key, [&](QStylePainter& p) {
-            p.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
-            p.drawImage(target, own_, sourceRect());
-        });
-        return;
-    }
-    QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+    const QRect covered = coveredRect();
     if (covered.isEmpty()) {
         painter.drawImage(target, *source_, sourceRect());
         return;

@@ -234,7 +234,6 @@ class ImageView : public QWidget {
     QRegion changed_;  // since the image was last shown whole
     bool changedWholly_ = true;
     Shown shown_;
-    PaintCache cache_;  // the painting of an image of its own
 };
 
 }  // namespace ramelo

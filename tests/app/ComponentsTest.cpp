@@ -227,42 +227,6 @@ TEST(PaintCacheTest, KeptPaintingsFollowAChangeUnderPartOfThem) {
     }
 }
 
-// An image view's own image (the panel's emblem), kept as painted, shows what painting it
-// directly gives: at first, painted again, after another image and at another size.
-TEST(PaintCacheTest, AnImageOfItsOwnPaintsAsDrawnDirectly) {
-    QWidget window;
-    window.resize(80, 60);
-    auto* view = new ImageView(&window);
-    view->setGeometry(8, 8, 33, 33);
-    auto image = [](QColor a, QColor b) {
-        QImage i(32, 32, QImage::Format_ARGB32_Premultiplied);
-        i.fill(Qt::transparent);
-        QPainter p(&i);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(a);
-        p.drawEllipse(2, 2, 28, 28);
-        p.fillRect(10, 10, 8, 12, b);
-        return i;
-    };
-    view->setOwnImage(image(Qt::darkGreen, Qt::yellow));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const std::function<void()> steps[] = {
-        [] {},
-        [] {},
-        [&] { view->setOwnImage(image(Qt::red, Qt::blue)); },
-        [&] { view->resize(45, 40); },
-    };
-    for (const auto& step : steps) {
-        step();
-        window.repaint();
-        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
-        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
-                  window.grab().toImage().convertToFormat(QImage::Format_RGB32));
-        window.repaint();  // a grab paints directly: the next step meets a kept painting
-    }
-}
-
 TEST(RadioGroupTest, ExclusionIsByGroupNameAcrossTheWindow) {
     QWidget window;
     auto* left = new QWidget(&window);
