@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -12,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dialogs/WindowBuffer.h"
 
@@ -450,11 +452,12 @@ void ImageView::paintEvent(QPaintEvent* event) {
         // last, only what changed since is copied.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         const QImage view = opaqueView(*source_);
+        const QRegion parts = changed_ & sourceRect().toRect();
         if (!known) {
             painter.drawImage(target, view, sourceRect());
-        } else {
+        } else if (!copyRows(painter, view, parts)) {
             const double ratio = devicePixelRatio();
-            for (const QRect& part : changed_ & sourceRect().toRect()) {
+            for (const QRect& part : parts) {
                 painter.drawImage(QRectF(target.x() + part.x() / ratio, target.y() + part.y() / ratio,
                                          part.width() / ratio, part.height() / ratio),
                                   view, QRectF(part));
@@ -481,6 +484,33 @@ void ImageView::paintEvent(QPaintEvent* event) {
         painter.drawImage(target, *source_, sourceRect());
     }
     noteShown(painter, event->region(), covered);
+}
+
+bool ImageView::copyRows(QPainter& painter, const QImage& view, const QRegion& parts) const {
+    // What the painter does with an opaque 32-bit picture on a buffer of 32-bit pixels, the
+    // picture's device pixels falling one to one on the buffer's at shown_.device: it copies
+    // the rows. Done here straight into the buffer, where the painter may paint all of the
+    // picture (its system clip holds it) and nothing else holds the buffer's pixels.
+    const QImage* buffer = windowBuffer(painter, this);
+    QPaintEngine* engine = painter.paintEngine();
+    const QRegion clip = engine ? engine->systemClip() : QRegion();
+    if (!buffer || !buffer->isDetached() || view.format() != QImage::Format_RGB32 ||
+        (buffer->format() != QImage::Format_RGB32 &&
+         buffer->format() != QImage::Format_ARGB32_Premultiplied) ||
+        clip.isEmpty() || !(QRegion(shown_.device) - clip).isEmpty() ||
+        !view.rect().contains(parts.boundingRect())) {
+        return false;
+    }
+    auto* bits = const_cast<uchar*>(buffer->constBits());
+    const qsizetype stride = buffer->bytesPerLine();
+    for (const QRect& part : parts) {
+        const size_t bytes = static_cast<size_t>(part.width()) * 4;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            std::memcpy(bits + (shown_.device.y() + y) * stride + (shown_.device.x() + part.x()) * 4,
+                        view.constScanLine(y) + part.x() * 4, bytes);
+        }
+    }
+    return true;
 }
 
 bool ImageView::holdsShown(QPainter& painter, const QRegion& painted, const QRect& covered) const {

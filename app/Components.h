@@ -224,6 +224,9 @@ class ImageView : public QWidget {
     // needs painting.
     bool holdsShown(QPainter& painter, const QRegion& painted, const QRect& covered) const;
     void noteShown(QPainter& painter, const QRegion& painted, const QRect& covered);
+    // Copies the parts (picture pixels) of an opaque picture shown one to one straight into
+    // the window's buffer, which holds the picture shown there last; false where it cannot.
+    bool copyRows(QPainter& painter, const QImage& view, const QRegion& parts) const;
 
     QImage own_;
     const QImage* source_ = nullptr;
