@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -492,16 +491,16 @@ bool ImageView::copyRows(QPainter& painter, const QImage& view, const QRegion& p
     // the rows. Done here straight into the buffer, where the painter may paint all of the
     // picture (its system clip holds it) and nothing else holds the buffer's pixels.
     const QImage* buffer = windowBuffer(painter, this);
-    QPaintEngine* engine = painter.paintEngine();
-    const QRegion clip = engine ? engine->systemClip() : QRegion();
-    if (!buffer || !buffer->isDetached() || view.format() != QImage::Format_RGB32 ||
+    if (!buffer || view.format() != QImage::Format_RGB32 ||
         (buffer->format() != QImage::Format_RGB32 &&
          buffer->format() != QImage::Format_ARGB32_Premultiplied) ||
-        clip.isEmpty() || !(QRegion(shown_.device) - clip).isEmpty() ||
         !view.rect().contains(parts.boundingRect())) {
         return false;
     }
-    auto* bits = const_cast<uchar*>(buffer->constBits());
+    uchar* bits = writablePixels(painter, *buffer, shown_.device);
+    if (!bits) {
+        return false;
+    }
     const qsizetype stride = buffer->bytesPerLine();
     for (const QRect& part : parts) {
         const size_t bytes = static_cast<size_t>(part.width()) * 4;

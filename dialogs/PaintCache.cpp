@@ -1,6 +1,5 @@
 #include "dialogs/PaintCache.h"
 
-#include <QPaintEngine>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStylePainter>
@@ -122,13 +121,10 @@ bool PaintCache::putBack(QPainter& painter, const QImage& buffer, const QRect& d
     if (under_.size() != device.size() || under_.format() != buffer.format()) {
         return false;
     }
-    // Where the painter may paint every pixel of the control (its system clip, in device
-    // pixels, holds them all) into a buffer that nobody else holds, the rows go straight in.
-    QPaintEngine* engine = painter.paintEngine();
-    const QRegion clip = engine ? engine->systemClip() : QRegion();
-    if (buffer.isDetached() && buffer.depth() == 32 && !clip.isEmpty() &&
-        (QRegion(device) - clip).isEmpty()) {
-        return swapIn(const_cast<uchar*>(buffer.constBits()), buffer.bytesPerLine(), device);
+    // Where the painter may paint every pixel of the control into a buffer that nobody else
+    // holds, the rows go straight in.
+    if (uchar* bits = writablePixels(painter, buffer, device)) {
+        return swapIn(bits, buffer.bytesPerLine(), device);
     }
     if (!sameAsUnder(buffer, device)) {
         return false;
