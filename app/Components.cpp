@@ -2,10 +2,8 @@
 
 #include <QEvent>
 #include <QMouseEvent>
-#include <QMovie>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPicture>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
@@ -14,6 +12,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dialogs/WindowBuffer.h"
 
@@ -243,16 +242,41 @@ void CheckBox::changeEvent(QEvent* event) {
     QCheckBox::changeEvent(event);
 }
 
+// ---------------------------------------------------------------- Frame
+
+Frame::Frame(QWidget* parent) : QFrame(parent) {}
+
+// As QFrame paints itself: its frame, drawn by the style from its style option.
+void Frame::paintEvent(QPaintEvent* event) {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    PaintKey key = PaintKey::of(option, this);
+    key.extra = frameStyle() ^ (option.lineWidth << 8) ^ (option.midLineWidth << 20) ^
+                (static_cast<int>(option.features) << 28);
+    cache_.paintFrame(this, event->region(), key, frameWidth(),
+                      [&](QStylePainter& p) { drawFrame(&p); });
+}
+
+void Frame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange) cache_.clear();
+    QFrame::changeEvent(event);
+}
+
 // ---------------------------------------------------------------- Caption
 
 Caption::Caption(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 // Plain text with nothing around it: no frame, margin, indent, wrapping, buddy or selection.
+// A label shows one thing at a time (setting its text clears a pixmap, picture or movie, and
+// setting one of those clears the text), so a label with text shows none of them.
 bool Caption::plain() const {
+    const QString shown = text();
+    if (shown.isEmpty()) {
+        return false;
+    }
     const bool rich = textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText ||
-                      (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
-    return !rich && !wordWrap() && pixmap().isNull() && movie() == nullptr &&
-           picture().isNull() && buddy() == nullptr && margin() == 0 && indent() <= 0 &&
+                      (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown));
+    return !rich && !wordWrap() && buddy() == nullptr && margin() == 0 && indent() <= 0 &&
            frameWidth() == 0 && focusPolicy() == Qt::NoFocus &&
            !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
 }
@@ -427,11 +451,12 @@ void ImageView::paintEvent(QPaintEvent* event) {
         // last, only what changed since is copied.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         const QImage view = opaqueView(*source_);
+        const QRegion parts = changed_ & sourceRect().toRect();
         if (!known) {
             painter.drawImage(target, view, sourceRect());
-        } else {
+        } else if (!copyRows(painter, view, parts)) {
             const double ratio = devicePixelRatio();
-            for (const QRect& part : changed_ & sourceRect().toRect()) {
+            for (const QRect& part : parts) {
                 painter.drawImage(QRectF(target.x() + part.x() / ratio, target.y() + part.y() / ratio,
                                          part.width() / ratio, part.height() / ratio),
                                   view, QRectF(part));
@@ -458,6 +483,33 @@ void ImageView::paintEvent(QPaintEvent* event) {
         painter.drawImage(target, *source_, sourceRect());
     }
     noteShown(painter, event->region(), covered);
+}
+
+bool ImageView::copyRows(QPainter& painter, const QImage& view, const QRegion& parts) const {
+    // What the painter does with an opaque 32-bit picture on a buffer of 32-bit pixels, the
+    // picture's device pixels falling one to one on the buffer's at shown_.device: it copies
+    // the rows. Done here straight into the buffer, where the painter may paint all of the
+    // picture (its system clip holds it) and nothing else holds the buffer's pixels.
+    const QImage* buffer = windowBuffer(painter, this);
+    if (!buffer || view.format() != QImage::Format_RGB32 ||
+        (buffer->format() != QImage::Format_RGB32 &&
+         buffer->format() != QImage::Format_ARGB32_Premultiplied) ||
+        !view.rect().contains(parts.boundingRect())) {
+        return false;
+    }
+    uchar* bits = writablePixels(painter, *buffer, shown_.device);
+    if (!bits) {
+        return false;
+    }
+    const qsizetype stride = buffer->bytesPerLine();
+    for (const QRect& part : parts) {
+        const size_t bytes = static_cast<size_t>(part.width()) * 4;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            std::memcpy(bits + (shown_.device.y() + y) * stride + (shown_.device.x() + part.x()) * 4,
+                        view.constScanLine(y) + part.x() * 4, bytes);
+        }
+    }
+    return true;
 }
 
 bool ImageView::holdsShown(QPainter& painter, const QRegion& painted, const QRect& covered) const {

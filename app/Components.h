@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,20 @@ class ValueBox : public QLineEdit {
     PaintCache cache_;
 };
 
+// A frame (a panel of the window) that keeps the painting of its border between changes.
+class Frame : public QFrame {
+    Q_OBJECT
+  public:
+    explicit Frame(QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    PaintCache cache_;
+};
+
 // A caption: a label of plain text, painted as QLabel paints it, kept as an image between
 // changes. Set to anything else a label can show, it paints as QLabel.
 class Caption : public QLabel {
@@ -174,6 +189,8 @@ class ImageView : public QWidget {
     // own size on whole device pixels, or the pixels the painter fills with it when scaled on a
     // screen of a device pixel ratio of 1; empty otherwise.
     QRect coveredRect() const;
+    // The part of the widget that its painting can reach: the pixels its target touches.
+    QRect paintedRect() const { return targetRect().toAlignedRect(); }
 
   signals:
     void clicked();
@@ -207,6 +224,9 @@ class ImageView : public QWidget {
     // needs painting.
     bool holdsShown(QPainter& painter, const QRegion& painted, const QRect& covered) const;
     void noteShown(QPainter& painter, const QRegion& painted, const QRect& covered);
+    // Copies the parts (picture pixels) of an opaque picture shown one to one straight into
+    // the window's buffer, which holds the picture shown there last; false where it cannot.
+    bool copyRows(QPainter& painter, const QImage& view, const QRegion& parts) const;
 
     QImage own_;
     const QImage* source_ = nullptr;

@@ -92,7 +92,7 @@ TrackBar* trackBar(QWidget* parent, const char* name, int y, float min, float ma
 }
 
 QFrame* panel(QWidget* parent, const char* name, int x, int y, int w, int h) {
-    auto* p = new QFrame(parent);
+    auto* p = new Frame(parent);
     p->setObjectName(QString::fromLatin1(name));
     p->setFrameShape(QFrame::StyledPanel);
     p->setGeometry(x, y, w, h);
@@ -514,10 +514,32 @@ void TForm1::paintEvent(QPaintEvent* event) {
         background -= covered.translated(Image1->pos());
     }
     if (!background.isEmpty()) {
+        // Where no child paints, the window's buffer still holds the background that the last
+        // paints filled in: only the rest is filled.
         QPainter painter(this);
+        const QBrush& brush = palette().brush(backgroundRole());
+        background = background_.toFill(painter, this, background, openArea(), brush);
         painter.setClipRegion(background);
-        painter.fillRect(rect(), palette().brush(backgroundRole()));
+        painter.fillRect(rect(), brush);
     }
+}
+
+QRegion TForm1::openArea() const {
+    QRegion open(rect());
+    for (const QObject* child : children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (!w || w->isWindow() || !w->isVisible()) {
+            continue;
+        }
+        if (w->testAttribute(Qt::WA_OpaquePaintEvent) || w->autoFillBackground()) {
+            // Qt moves such a child by copying its pixels in the buffer, without a paint of the
+            // window where they land: none of the background is known then.
+            return {};
+        }
+        // Image1 paints only its target; any other child anywhere in its bounds.
+        open -= w == Image1 ? Image1->paintedRect().translated(Image1->pos()) : w->geometry();
+    }
+    return open;
 }
 
 void TForm1::paintPass(QPaintEvent* event) {

@@ -17,6 +17,7 @@
 
 #include "app/Components.h"
 #include "dialogs/CornerButton.h"
+#include "dialogs/KeptBackground.h"
 #include "dialogs/MainWindowLink.h"
 #include "tree/DisplayList.h"
 #include "raster/PainterCanvas.h"
@@ -228,6 +229,8 @@ class TForm1 : public QWidget, public MainWindowLink {
     // Moves a window that would open off every screen onto the nearest one.
     void placeOnScreen();
     QSize frameExtra() const;
+    // The part of the window that none of its children paints into.
+    QRegion openArea() const;
 
     QString settingsPath_;
     std::unique_ptr<RandomSource> random_;
@@ -256,6 +259,7 @@ class TForm1 : public QWidget, public MainWindowLink {
     bool passInCycle_ = false;     // this cycle's pass has run
     bool framed_ = false;          // the window manager's frame has been taken into the sizes
     bool shownOnce_ = false;
+    KeptBackground background_;
 };
 
 // The one main window.

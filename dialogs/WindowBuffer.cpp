@@ -18,6 +18,17 @@ const QImage* windowBuffer(QPainter& painter, const QWidget* w) {
     return static_cast<const QImage*>(device);
 }
 
+uchar* writablePixels(QPainter& painter, const QImage& buffer, const QRect& device) {
+    QPaintEngine* engine = painter.paintEngine();
+    const QRegion clip = engine ? engine->systemClip() : QRegion();
+    if (!buffer.isDetached() || buffer.depth() != 32 || clip.isEmpty() ||
+        !(QRegion(device) - clip).isEmpty()) {
+        return nullptr;
+    }
+    // The painter holds the buffer open for writing; nobody else shares it.
+    return const_cast<uchar*>(buffer.constBits());
+}
+
 QRect deviceRect(const QPainter& painter, const QRectF& rect) {
     const QTransform& t = painter.deviceTransform();
     if (t.type() > QTransform::TxScale) {

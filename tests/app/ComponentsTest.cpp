@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -116,6 +118,115 @@ TEST(TrackBarTest, KeptPaintingFollowsTheThumbAndThePress) {
     EXPECT_EQ(shown(), direct());
 }
 
+// Fusion, but a frame's inside painted over in one colour, in one way of compositing.
+class InsidePaintingStyle : public QProxyStyle {
+  public:
+    InsidePaintingStyle(const QColor& colour, QPainter::CompositionMode mode)
+        : QProxyStyle(QStringLiteral("Fusion")), colour_(colour), mode_(mode) {}
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_ShapedFrame) {
+            painter->save();
+            painter->setCompositionMode(mode_);
+            painter->fillRect(option->rect.adjusted(4, 4, -4, -4), colour_);
+            painter->restore();
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+  private:
+    QColor colour_;
+    QPainter::CompositionMode mode_;
+};
+
+// A widget that fills itself with one colour.
+class Patch : public QWidget {
+  public:
+    using QWidget::QWidget;
+    QColor colour;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+};
+
+// A kept painting follows a change of what lies under part of a control, the rest staying: a
+// frame keeps only its border when its painting leaves its inside alone, and a style that paints
+// the inside in ways that leave what lies under it, or a clear image, as it was must not pass
+// for one that does (what lies under the inside changes, the border's ground stays), while a
+// change under one of its sides shows; a check
+// box over a change in its lower half only (from the window's own colour: all it lies on is one
+// colour at first) puts back no row of a painting onto a ground that differs further down.
+TEST(PaintCacheTest, KeptPaintingsFollowAChangeUnderPartOfThem) {
+    const QColor patchColour(90, 140, 200);
+    const QColor windowColour = QApplication::palette().color(QPalette::Window);
+    const auto frame = [](QColor inside, QPainter::CompositionMode mode) {
+        return [inside, mode](QWidget* parent) -> QWidget* {
+            auto* f = new Frame(parent);
+            f->setFrameShape(QFrame::StyledPanel);
+            if (inside.isValid()) {
+                auto* style = new InsidePaintingStyle(inside, mode);
+                style->setParent(f);
+                f->setStyle(style);
+            }
+            return f;
+        };
+    };
+    struct Kind {
+        const char* what;
+        std::function<QWidget*(QWidget*)> make;
+        QRect patch;  // in the window; the control lies at (10, 10) and is 140 x 70
+        QColor first;  // the patch's colour before it changes
+    };
+    const Kind kinds[] = {
+        {"Fusion's frame", frame(QColor(), QPainter::CompositionMode_SourceOver),
+         QRect(14, 14, 132, 62), patchColour},
+        {"a frame's inside in the colour under it",
+         frame(patchColour, QPainter::CompositionMode_SourceOver), QRect(14, 14, 132, 62),
+         patchColour},
+        {"a frame's inside cleared", frame(Qt::transparent, QPainter::CompositionMode_Source),
+         QRect(14, 14, 132, 62), patchColour},
+        {"what lies under a frame's left side, which shows through its outline",
+         [&](QWidget* parent) {
+             QWidget* f = frame(QColor(), QPainter::CompositionMode_SourceOver)(parent);
+             QPalette pal = f->palette();
+             pal.setColor(QPalette::Window, QColor(120, 120, 120, 128));  // Fusion's outline
+             f->setPalette(pal);
+             return f;
+         },
+         QRect(10, 20, 3, 40), patchColour},
+        {"a check box",
+         [](QWidget* parent) -> QWidget* {
+             return new CheckBox(QStringLiteral(u"枝がくねる"), parent);
+         },
+         QRect(10, 45, 140, 35), windowColour},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        QWidget window;
+        window.resize(160, 90);
+        // Below the control (made first); not opaque to Qt, so that the control above it still
+        // paints whole.
+        auto* patch = new Patch(&window);
+        patch->setGeometry(kind.patch);
+        auto setPatch = [&](const QColor& c) {
+            patch->colour = c;
+            patch->update();
+        };
+        setPatch(kind.first);
+        kind.make(&window)->setGeometry(10, 10, 140, 70);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (const QColor& c : {kind.first, kind.first, QColor(230, 120, 60), QColor(230, 120, 60)}) {
+            setPatch(c);
+            window.repaint();
+            const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+                      window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+            window.repaint();  // a grab paints directly: the next step meets a kept painting
+        }
+    }
+}
+
 TEST(RadioGroupTest, ExclusionIsByGroupNameAcrossTheWindow) {
     QWidget window;
     auto* left = new QWidget(&window);
@@ -149,7 +260,7 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
     // Qt's own, at first, painted again unchanged, and after every change of what decides the
     // look.
     QWidget window;
-    window.resize(260, 190);
+    window.resize(260, 220);
     struct Pair {
         const char* name;
         QWidget* ours;
@@ -168,9 +279,18 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
         {"push button", new PushButton(text, &window), new QPushButton(text, &window)},
         {"value box", new ValueBox(QStringLiteral("12345"), &window),
          new QLineEdit(QStringLiteral("12345"), &window)},
+        {"frame", new Frame(&window), new QFrame(&window)},
+    };
+    // A frame, not a label (a label is a frame too).
+    auto frame = [](QWidget* w) {
+        return qobject_cast<QLabel*>(w) ? nullptr : qobject_cast<QFrame*>(w);
     };
     int y = 2;
     for (const Pair& p : pairs) {
+        if (QFrame* f = frame(p.ours)) {
+            f->setFrameShape(QFrame::StyledPanel);
+            frame(p.theirs)->setFrameShape(QFrame::StyledPanel);
+        }
         if (auto* box = qobject_cast<QLineEdit*>(p.theirs)) {
             for (auto* b : {qobject_cast<QLineEdit*>(p.ours), box}) {
                 b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -207,6 +327,15 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
         {"checked", [&](QWidget* w) { check(w, true); }},
         {"unchecked", [&](QWidget* w) { check(w, false); }},
         {"new text", [&](QWidget* w) { setText(w, QStringLiteral(u"次の角度の変化(%)")); }},
+        {"a pixmap in place of the text",
+         [](QWidget* w) {
+             if (auto* l = qobject_cast<QLabel*>(w)) {
+                 QPixmap pixmap(40, 16);
+                 pixmap.fill(Qt::darkBlue);
+                 l->setPixmap(pixmap);
+             }
+         }},
+        {"text again", [&](QWidget* w) { setText(w, QStringLiteral(u"次の角度の変化(%)")); }},
         {"text selected",
          [](QWidget* w) {
              if (auto* e = qobject_cast<QLineEdit*>(w)) e->setSelection(1, 3);
@@ -218,6 +347,14 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
         {"without a frame",
          [](QWidget* w) {
              if (auto* e = qobject_cast<QLineEdit*>(w)) e->setFrame(false);
+         }},
+        {"a wider raised box",
+         [&](QWidget* w) {
+             if (QFrame* f = frame(w)) {
+                 f->setFrameStyle(QFrame::Box | QFrame::Raised);
+                 f->setLineWidth(2);
+                 f->setMidLineWidth(1);
+             }
          }},
         {"larger font",
          [](QWidget* w) {
@@ -249,6 +386,13 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
              QPalette pal = w->parentWidget()->palette();
              pal.setColor(QPalette::Window, QColor(200, 230, 200));
              w->parentWidget()->setPalette(pal);
+         }},
+        {"a style sheet that fills the frame",
+         [&](QWidget* w) {
+             if (QFrame* f = frame(w)) {
+                 f->setStyleSheet(QStringLiteral(
+                     "QFrame { background: rgb(250, 240, 200); border: 2px solid gray; }"));
+             }
          }},
     };
     auto shown = [&](QWidget* w) {

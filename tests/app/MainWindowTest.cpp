@@ -335,6 +335,17 @@ TEST_F(MainWindow, PictureIsScaledByOneFactorAndCentred) {
     }
 }
 
+// One change in a sequence of them, and what it leaves queued handled.
+struct Step {
+    const char* what;
+    std::function<void()> action;
+};
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+}
+
 // A frame of one pixel a side, as openbox draws it: the picture area is wider than the picture.
 class ThinFramedForm : public TForm1 {
   public:
@@ -353,11 +364,6 @@ class ThinFramedForm : public TForm1 {
 // background around it. A grab of the window (a paint of its own, with a pass) shows it too.
 TEST_F(MainWindow, ThePictureAreaShowsWhatAWholePaintOfTheLastPictureGives) {
     const auto opaque = [](const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); };
-    const auto settle = [] {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-        }
-    };
     // The area as a paint of the whole picture leaves it.
     const auto wholePaint = [&](TForm1& w) {
         QImage area(w.Image1->size(), QImage::Format_RGB32);
@@ -384,10 +390,6 @@ TEST_F(MainWindow, ThePictureAreaShowsWhatAWholePaintOfTheLastPictureGives) {
         std::unique_ptr<TForm1> form = kind.make(iniPath());
         TForm1& w = *form;
         showExposed(w);
-        struct Step {
-            const char* what;
-            std::function<void()> action;
-        };
         const Step steps[] = {
             {"preset D: winding, translucent colours, leaves", [&] { w.Button4->click(); }},
             {"window repaint", [&] { w.repaint(); }},
@@ -424,6 +426,52 @@ TEST_F(MainWindow, ThePictureAreaShowsWhatAWholePaintOfTheLastPictureGives) {
         }
         const QImage grabbed = opaque(w.grab().toImage());
         EXPECT_EQ(grabbed.copy(w.Image1->geometry()), wholePaint(w));
+    }
+}
+
+// Outside the picture, the window's buffer (where the window fills its background only where
+// it no longer holds it) shows after every change what a grab gives, which paints everything.
+TEST_F(MainWindow, AroundThePictureTheWindowShowsWhatAPaintOfEverythingGives) {
+    // The window without its picture (a grab draws a new tree).
+    const auto aroundPicture = [](const TForm1& w, const QImage& image) {
+        QImage around = image.convertToFormat(QImage::Format_RGB32);
+        QPainter(&around).fillRect(w.Image1->paintedRect().translated(w.Image1->pos()), Qt::black);
+        return around;
+    };
+    for (const bool thin : {false, true}) {
+        SCOPED_TRACE(thin ? "thin frame: the picture scaled" : "no frame");
+        std::unique_ptr<TForm1> form = thin ? std::make_unique<ThinFramedForm>(iniPath())
+                                            : std::make_unique<TForm1>(iniPath());
+        TForm1& w = *form;
+        showExposed(w);
+        const Step steps[] = {
+            {"as shown", [] {}},
+            {"window repaints", [&] {
+                 w.repaint();
+                 w.repaint();
+             }},
+            {"the mouse over a button", [&] { QTest::mouseMove(w.Button2, QPoint(5, 5)); }},
+            {"a larger window", [&] { w.resize(1100, 800); }},
+            {"repainted at that size", [&] { w.repaint(); }},
+            {"a smaller one", [&] { w.resize(820, 620); }},
+            {"hidden and shown again", [&] {
+                 w.hide();
+                 showExposed(w);
+             }},
+            {"another background", [&] {
+                 QPalette pal = w.palette();
+                 pal.setColor(QPalette::Window, QColor(200, 230, 200));
+                 w.setPalette(pal);
+             }},
+            {"repainted on it", [&] { w.repaint(); }},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.action();
+            settle();
+            const QImage onScreen = w.screen()->grabWindow(w.winId()).toImage();
+            EXPECT_EQ(aroundPicture(w, onScreen), aroundPicture(w, w.grab().toImage()));
+        }
     }
 }
 
