@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/TForm1.h"
 
@@ -125,6 +127,24 @@ void BM_Pass(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Pass)->Name("BM_Pass/presetA/1920x1080")->Unit(benchmark::kMillisecond);
+
+// The same pass after a millisecond of nothing, as every pass of the window comes: after the
+// events, the other paints and the pauses of the user's hand. The processor has put some of its
+// units to rest by then, which the passes above, back to back, never see. Only the pass is timed.
+void BM_PassAfterPause(benchmark::State& state) {
+    DragWindow d;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto start = std::chrono::steady_clock::now();
+        d.w->Ramelo1();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_PassAfterPause)
+    ->Name("BM_PassAfterPause/presetA/1920x1080")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "raster/Band.h"
 #include "raster/BandWorker.h"
 #include "raster/CoreBudget.h"
+#include "raster/WideLanes.h"
 #include "raster/ItemBuilder.h"
 #include "raster/PlainPainter.h"
 #include "raster/RowExtents.h"
@@ -145,6 +146,7 @@ struct Rasterizer::Impl {
 
     void renderBatch(QImage& image, const DrawOp* ops, size_t count, PenState& st,
                      const uint32_t* clear, bool threadsNow) {
+        wakeWideLanes();  // up by the time the items are made
         startPass(image, clear);
         for (size_t i = 0; i < count; ++i) builder.add(ops[i], st);
         builder.flushHeld(st);
@@ -167,6 +169,7 @@ struct Rasterizer::Impl {
     // planned from the last streamed pass, so that both threads end at about the same time.
 
     void streamJob(int top) {
+        wakeWideLanes();
         const auto t0 = Clock::now();
         if (clearing) clearRows(top, pic.height());
         workerClear = secondsSince(t0);
@@ -179,6 +182,7 @@ struct Rasterizer::Impl {
         for (;;) {
             const auto w0 = Clock::now();
             const bool more = queue.take(next);
+            wakeWideLanes();  // it may have slept or looked out long
             waitSecs += secondsSince(w0);
             if (!more) break;
             const auto d0 = Clock::now();
@@ -192,6 +196,9 @@ struct Rasterizer::Impl {
     }
 
     void beginStream(QImage& image, const uint32_t* clear) {
+        // This thread draws its band once the tree is worked out: its wide units are kept up
+        // meanwhile, here and at every batch it hands over.
+        wakeWideLanes();
         passStart = Clock::now();
         startPass(image, clear);
         split =
@@ -205,6 +212,7 @@ struct Rasterizer::Impl {
 
     // Hands the batch being filled to the worker and starts the next one.
     void hand() {
+        wakeWideLanes();
         if (builder.current().items.empty()) return;
         queue.push(&builder.current());
         builder.newBatch();

@@ -13,10 +13,21 @@ bool ask() {
 
 const bool kWideLanes = ask();
 
+__attribute__((target("avx512f"))) void wake() {
+    __m512i v = _mm512_setzero_si512();
+    // The compiler would fold an addition it can see through.
+    asm volatile("vpaddd %0, %0, %0" : "+v"(v));
+    _mm256_zeroupper();
+}
+
 }  // namespace
 
 bool hasWideLanes() {
     return kWideLanes;
+}
+
+void wakeWideLanes() {
+    if (kWideLanes) wake();
 }
 
 }  // namespace ramelo::raster

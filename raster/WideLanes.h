@@ -12,6 +12,13 @@ namespace ramelo::raster {
 // Whether this processor has AVX-512 (foundation, bytes and words, and the shorter vectors).
 bool hasWideLanes();
 
+// Runs one 512-bit instruction (and leaves the upper halves of the registers clear), where the
+// processor has them; nothing elsewhere. A processor powers its 512-bit units down after some
+// hundreds of microseconds without such instructions, and for a while after they come back runs
+// them at a fraction of their pace: a thread that is about to draw wakes them first, while it
+// still has other work, so that they are up when its first band begins.
+void wakeWideLanes();
+
 // GCC 12 reports its own AVX-512 headers' placeholder operands as maybe used uninitialised.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -32,5 +39,9 @@ __attribute__((target("avx512f"))) inline __m512 laneColumns() {
 
 #pragma GCC diagnostic pop
 
+}  // namespace ramelo::raster
+#else
+namespace ramelo::raster {
+inline void wakeWideLanes() {}
 }  // namespace ramelo::raster
 #endif

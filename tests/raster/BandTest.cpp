@@ -198,7 +198,9 @@ TEST(BandTest, ShortSpansBlendAlikeInOneGo) {
         blendSpanSixteen(got.data() + 4, cov.data(), n, premul);
         ASSERT_EQ(got, want) << "trial " << trial << ", " << n << " pixels";
         for (int i = 0; i < 24; ++i) {
-            if (i < 4 || i >= 4 + n) ASSERT_EQ(got[i], ground[i]) << "beyond the span at " << i;
+            if (i < 4 || i >= 4 + n) {
+                ASSERT_EQ(got[i], ground[i]) << "beyond the span at " << i;
+            }
             changed += got[i] != ground[i];
         }
     }
