@@ -10,11 +10,11 @@
 #include "raster/Band.h"
 #include "raster/BandWorker.h"
 #include "raster/CoreBudget.h"
-#include "raster/WideLanes.h"
 #include "raster/ItemBuilder.h"
 #include "raster/PlainPainter.h"
 #include "raster/RowExtents.h"
 #include "raster/SplitPlanner.h"
+#include "raster/WideLanes.h"
 
 namespace ramelo::raster {
 

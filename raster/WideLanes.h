@@ -1,7 +1,7 @@
 #pragma once
 // What the coverage scanners that work out a small stroke's whole box sixteen pixels at a time
-// share: whether the processor has the lanes for it (asked once at start-up), and the columns'
-// centres of the lanes.
+// share: whether the processor has the lanes for it (asked once at start-up), the columns'
+// centres of the lanes, and the wake-up of the lanes before a pass draws.
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
