@@ -55,6 +55,27 @@ struct TreeParams {
     bool operator==(const TreeParams&) const = default;
 };
 
+// Calls f with the member pointer of each of the fifteen shape parameters, in the order of their
+// declaration: the one list that comparing, copying and the presets go through.
+template <class F>
+constexpr void forEachShapeField(F&& f) {
+    f(&TreeParams::TW);
+    f(&TreeParams::TL);
+    f(&TreeParams::BL);
+    f(&TreeParams::BW);
+    f(&TreeParams::GR);
+    f(&TreeParams::CBL);
+    f(&TreeParams::NB);
+    f(&TreeParams::LFOn);
+    f(&TreeParams::LT);
+    f(&TreeParams::BLVar);
+    f(&TreeParams::BWVar);
+    f(&TreeParams::RandDiv);
+    f(&TreeParams::WB);
+    f(&TreeParams::ND);
+    f(&TreeParams::BDir);
+}
+
 // The built-in presets "A" to "D" (index 0 to 3): set all fifteen shape parameters and nothing else.
 void applyPreset(TreeParams& p, int index);
 
