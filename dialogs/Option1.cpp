@@ -130,14 +130,15 @@ void TOptionFrm::FormCreate() {
     for (size_t i = 0; i < names.size(); ++i) {
         Edit[i]->setText(names[i]);
     }
+    namesInFile_ = names;
 }
 
 void TOptionFrm::FormClose() {
-    std::array<QString, SlotCount> names;
-    for (size_t i = 0; i < names.size(); ++i) {
-        names[i] = Edit[i]->text();
+    std::array<std::optional<QString>, SlotCount> changed;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        if (Edit[i]->text() != namesInFile_[i]) changed[i] = Edit[i]->text();
     }
-    saveSlotNames(Form1_.settingsPath(), names);
+    saveChangedSlotNames(Form1_.settingsPath(), changed);
 }
 
 void TOptionFrm::done(int result) {
@@ -164,11 +165,15 @@ void TOptionFrm::ButtonWClick(int n) {
     QLineEdit* edit = Edit[size_t(n - 1)];
     Form1_.TreeName() = edit->text();
     Form1_.SaveTreeMemNum() = memoryName(n);
+    bool stored = false;
     {
         TSaveDataFrm dialog(Form1_, this);
         ui().execModal(dialog);
+        stored = dialog.result() == QDialog::Accepted;
     }
     edit->setText(Form1_.TreeName());
+    // The store has written the name with the tree.
+    if (stored) namesInFile_[size_t(n - 1)] = edit->text();
 }
 
 void TOptionFrm::ButtonRClick(int n) {

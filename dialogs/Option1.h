@@ -68,6 +68,10 @@ class TOptionFrm : public QDialog {
 
     MainWindowLink& Form1_;
     bool formClosed_ = false;
+    // Each row's name as the file last had it to this dialog's knowledge: loaded at the opening,
+    // or written by a store. Only a field that differs from it is written back at the close, so
+    // a name that another open copy stored meanwhile is not replaced by a stale one.
+    std::array<QString, SlotCount> namesInFile_;
 };
 
 }  // namespace ramelo

@@ -19,6 +19,7 @@
 #include "dialogs/Favourites.h"
 #include "dialogs/Option1.h"
 #include "dialogs/SaveData.h"
+#include "settings/IniFile.h"
 #include "settings/Settings.h"
 
 namespace ramelo::test {
@@ -372,6 +373,78 @@ TEST_F(FavouritesTest, TheNamesAreWrittenHoweverTheDialogCloses) {
         EXPECT_EQ(loadSlotNames(path_)[0], "");
     }
     EXPECT_TRUE(ui_.errors.isEmpty());
+}
+
+// Two open copies of the program, each with its favourites dialog open: each close writes
+// only the names changed in that opening, so neither wipes what the other stored or cleared.
+TEST_F(FavouritesTest, TwoOpenCopiesKeepEachOtherNames) {
+    seedSlot(1, unusualShape(1), "Ash");
+    seedSlot(2, unusualShape(1), "Old");
+    seedSlot(4, unusualShape(1), "Pine");
+    openFavourites([&](TOptionFrm& a) {
+        FakeMainWindow other(path_);
+        other.params_ = unusualShape(5);
+        {
+            TOptionFrm b(other);
+            store(b, 2, "B-tree");
+            store(b, 4, "B-pine");
+            click(b, "ButtonClear01");
+            b.done(QDialog::Rejected);
+        }
+        EXPECT_EQ(loadSlotNames(path_)[0], "");
+        // Copy A still shows the names of its own opening and changes slots 3 and 4 only.
+        EXPECT_EQ(a.Edit[1]->text(), "Old");
+        win_.params_ = unusualShape(6);
+        store(a, 3, "A-tree");
+        click(a, "ButtonClear04");
+    });
+    const auto names = loadSlotNames(path_);
+    EXPECT_EQ(names[0], "");        // cleared in B, untouched in A
+    EXPECT_EQ(names[1], "B-tree");  // stored in B, shown stale in A
+    EXPECT_EQ(names[2], "A-tree");
+    EXPECT_EQ(names[3], "");        // cleared in A after B's store: the later change wins
+    expectSameShape(slotInFile(2), unusualShape(5));
+    expectSameShape(slotInFile(3), unusualShape(6));
+    EXPECT_TRUE(ui_.errors.isEmpty());
+}
+
+// A store writes its name at once; when another copy stores the same slot later, the first
+// copy's close leaves that slot's name with its tree.
+TEST_F(FavouritesTest, AStoredNameIsNotWrittenAgainOverALaterStoreOfAnotherCopy) {
+    openFavourites([&](TOptionFrm& a) {
+        store(a, 5, "A-oak");
+        FakeMainWindow other(path_);
+        other.params_ = unusualShape(7);
+        TOptionFrm b(other);
+        store(b, 5, "B-oak");
+        b.done(QDialog::Rejected);
+    });
+    EXPECT_EQ(loadSlotNames(path_)[4], "B-oak");
+    expectSameShape(slotInFile(5), unusualShape(7));
+}
+
+// Closing without a change writes nothing over the file, yet a slot that has no name key yet
+// gets an empty one, as before.
+TEST_F(FavouritesTest, AnUnchangedOpeningOnlyAddsMissingNames) {
+    seedSlot(1, unusualShape(1), "Ash");
+    {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("[Memory7]\r\nTreeWidth=33\r\n");
+    }
+    openFavourites([&](TOptionFrm&) {
+        // Another copy names slot 9 meanwhile; it has no key in the file this copy loaded.
+        storeSlot(path_, TOptionFrm::memoryName(9), unusualShape(2), "Other's");
+    });
+    const auto names = loadSlotNames(path_);
+    EXPECT_EQ(names[0], "Ash");
+    EXPECT_EQ(names[8], "Other's");
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        const TIniFile ini(path_);
+        EXPECT_EQ(ini.ReadString(TOptionFrm::memoryName(n), "Memo", "no key"),
+                  n == 1 ? "Ash" : n == 9 ? "Other's" : "");
+    }
 }
 
 TEST_F(FavouritesTest, ARefusedWriteIsShownAndTheDialogsCarryOn) {
