@@ -14,6 +14,7 @@
 #                    redraws; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y take a change back and forth
 #   two-copies       two running copies, each with its favourites dialog open, store a slot each
 #                    and close their dialogs in turn: both names stay in the file
+#   hover-preview    resting the pointer on a stored slot's row shows that very tree, small
 #   replace-picture  saving over an existing picture asks first; "No" returns to the file-save
 #                    dialog and keeps the old file, which then saves under another name
 # Usage: x11_session_test.sh SCENARIO RAMELO RAMELO_RENDER TEXT_SOURCE
@@ -271,16 +272,21 @@ hidpi() {
 }
 
 # ---------------------------------------------------------------- favourites
+# A settings file whose slot 1 holds a tree with every random option on, and its seed.
+write_autumn_slot() {
+  printf '%s\n' '[Memory1]' TreeWidth=11 TreeLength=109 BranchLength=59 BranchWidth=69 \
+    GRate=0.813 CenterBranchLength=152 Leaf=1 TypeOfLeaf=3 BranchLengthVar=1 BranchWidthVar=1 \
+    RandomTree=1 WindingBranch=1 NumberOfDivision=3 BranchDirection=1 NumOfBranch=7 \
+    'Memo=紅葉の木' Seed=9876543210987654321 >"$ini"
+}
+
 # Slot 1 holds a tree with every random option on, and its seed. Reading it, redrawing and
 # reading it again shows the same pixels; so does Ctrl+Z after a change, and Ctrl+Shift+Z and
 # Ctrl+Y bring the change back.
 favourites() {
   x11_start 1280x1024x24
   install_app "$exe"
-  printf '%s\n' '[Memory1]' TreeWidth=11 TreeLength=109 BranchLength=59 BranchWidth=69 \
-    GRate=0.813 CenterBranchLength=152 Leaf=1 TypeOfLeaf=3 BranchLengthVar=1 BranchWidthVar=1 \
-    RandomTree=1 WindingBranch=1 NumberOfDivision=3 BranchDirection=1 NumOfBranch=7 \
-    'Memo=紅葉の木' Seed=9876543210987654321 >"$ini"
+  write_autumn_slot
   app_start
   settle_geometry
   panel_origin
@@ -431,6 +437,41 @@ two_copies() {
   cp "$tmp/both-open.png" "${RAMELO_SCREENSHOT:-$PWD/x11_two-copies.png}" 2>/dev/null
 }
 
+hover_preview() {
+  x11_start 1280x1024x24
+  install_app "$exe"
+  write_autumn_slot
+  cp "$ini" "$tmp/ini-before"
+  app_start
+  open_favourites
+  local px=$((dx + 8 + 224 + 100)) py=$((dy + 48 + 24 + 11))
+  xdotool mousemove $((px - 5)) "$py" sleep 0.2 mousemove "$px" "$py"
+  sleep 1
+  shot preview-root
+  # The preview: 240 x 122 inside a border of one pixel, 16 pixels below and right of the pointer.
+  convert "$tmp/preview-root.png" -crop "240x122+$((px + 17))+$((py + 17))" +repage "$tmp/preview.png"
+  "$render" --settings "$ini" --slot 1 -o "$tmp/slot1.png" >/dev/null 2>&1 || fail "ramelo-render cannot draw slot 1"
+  "$render" --settings "$ini" --slot 1 --seed 1 -o "$tmp/other.png" >/dev/null 2>&1 || fail "ramelo-render cannot draw slot 1"
+  resized "$tmp/slot1.png" "$tmp/slot1-small.png" 240 122
+  resized "$tmp/other.png" "$tmp/other-small.png" 240 122
+  local same other
+  same=$(difference "$tmp/preview.png" "$tmp/slot1-small.png")
+  other=$(difference "$tmp/preview.png" "$tmp/other-small.png")
+  note "the preview against the slot's tree: $same, against another seed's: $other"
+  less "$same" 0.06 || fail "the preview is not the slot's tree ($same)"
+  less "$same" "$(awk -v o="$other" 'BEGIN { print o / 2 }')" ||
+    fail "the preview is as close to another tree ($other) as to the slot's ($same)"
+  xdotool mousemove $((dx + 300)) $((dy + 20))  # off the rows
+  sleep 0.5
+  shot after-root
+  convert "$tmp/after-root.png" -crop "240x122+$((px + 17))+$((py + 17))" +repage "$tmp/after.png"
+  less 0.02 "$(difference "$tmp/after.png" "$tmp/preview.png")" || fail "the preview stayed after the pointer left"
+  cmp -s "$ini" "$tmp/ini-before" || fail "the preview changed the settings file"
+  close_favourites
+  app_close
+  cp "$tmp/preview-root.png" "${RAMELO_SCREENSHOT:-$PWD/x11_hover-preview.png}" 2>/dev/null
+}
+
 replace_picture() {
   x11_start 1280x1024x24
   install_app "$exe"
@@ -495,6 +536,7 @@ case "$scenario" in
   hidpi) hidpi ;;
   favourites) favourites ;;
   two-copies) two_copies ;;
+  hover-preview) hover_preview ;;
   replace-picture) replace_picture ;;
   *) fail "unknown scenario $scenario" ;;
 esac

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "dialogs/About.h"
 #include "dialogs/CornerButton.h"
@@ -19,6 +20,12 @@
 #include "dialogs/Favourites.h"
 #include "dialogs/Option1.h"
 #include "dialogs/SaveData.h"
+#include "dialogs/SlotPreview.h"
+#include "raster/PainterCanvas.h"
+#include "tree/DisplayList.h"
+#include "tree/RandomSource.h"
+#include "tree/ScaledCanvas.h"
+#include "tree/TreeDrawer.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 
@@ -445,6 +452,73 @@ TEST_F(FavouritesTest, AnUnchangedOpeningOnlyAddsMissingNames) {
         EXPECT_EQ(ini.ReadString(TOptionFrm::memoryName(n), "Memo", "no key"),
                   n == 1 ? "Ash" : n == 9 ? "Other's" : "");
     }
+}
+
+// The tree of `params` and `seed` as the window's pass draws it at full size, its operations
+// then replayed smaller: the very tree a preview must show.
+QImage fullPassScaled(const TreeParams& params, uint64_t seed, double scale) {
+    RecordingCanvas full;
+    SeededRandom random(seed);
+    drawTree(params, PassFrame::forPicture(796, 402), full, random);
+    PainterCanvas canvas;
+    ScaledCanvas scaled(canvas, scale);
+    full.replay(scaled);
+    return canvas.image().copy();
+}
+
+// Resting the pointer on a stored slot's row shows its tree, with its own seed where it keeps
+// one; an empty row shows none; nothing is written and the main window is left alone.
+TEST_F(FavouritesTest, HoveringAStoredRowShowsItsVeryTree) {
+    storeSlot(path_, TOptionFrm::memoryName(2), unusualShape(2), "Seeded", 1234567u);
+    storeSlot(path_, TOptionFrm::memoryName(3), unusualShape(1), "Unseeded");
+    TreeParams slot2 = win_.params_;  // the window's colours and leaves, the slot's shape
+    loadSlot(path_, TOptionFrm::memoryName(2), slot2);
+    const double scale = 240.0 / 796.0;
+    const QByteArray fileBefore = [&] {
+        QFile f(path_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QStringList filesBefore = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+
+    openFavourites([&](TOptionFrm& form) {
+        SlotPreview* preview = form.findChild<SlotPreview*>("SlotPreview");
+        ASSERT_NE(preview, nullptr);
+        auto over = [&](int row) {  // over the row's name field
+            QTest::mouseMove(form.Edit[size_t(row - 1)], QPoint(20, 10));
+            return preview->isVisible() ? preview->image() : QImage();
+        };
+
+        const QImage seeded = over(2);
+        ASSERT_FALSE(seeded.isNull());
+        EXPECT_EQ(seeded.size(), QSize(240, 122));
+        EXPECT_EQ(seeded, fullPassScaled(slot2, 1234567u, scale));
+        EXPECT_NE(seeded, fullPassScaled(slot2, 7654321u, scale));  // the seed tells trees apart
+
+        const QImage unseeded = over(3);
+        ASSERT_FALSE(unseeded.isNull());
+        EXPECT_NE(unseeded, seeded);
+        EXPECT_TRUE(over(1).isNull());  // an empty slot
+        QTest::mouseMove(form.ButtonR[1], QPoint(5, 5));  // the row's other controls count too
+        EXPECT_TRUE(preview->isVisible());
+        EXPECT_EQ(over(3), unseeded);  // one tree for the unseeded slot all through the opening
+        QTest::mouseMove(&form, QPoint(300, 20));  // off the rows, above the panel
+        EXPECT_FALSE(preview->isVisible());
+
+        QFile f(path_);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), fileBefore);
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+        EXPECT_TRUE(win_.calls.empty());
+        EXPECT_TRUE(win_.holds.empty());
+
+        // A store or a clear in this opening shows at once.
+        win_.params_ = unusualShape(3);
+        win_.shownSeed_ = 99;
+        store(form, 4, "New");
+        EXPECT_EQ(over(4), fullPassScaled(win_.params_, 99, scale));
+        click(form, "ButtonClear02");
+        EXPECT_TRUE(over(2).isNull());
+    });
 }
 
 TEST_F(FavouritesTest, ARefusedWriteIsShownAndTheDialogsCarryOn) {
