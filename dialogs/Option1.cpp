@@ -195,13 +195,21 @@ bool TOptionFrm::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            // A click starts something else: the name dialog, a read, a clear.
+        case QEvent::KeyPress:
+            // A click or a key starts something else: the name dialog, a read, a clear.
             hidePreview();
             break;
         default:
             break;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TOptionFrm::changeEvent(QEvent* event) {
+    // Another window in front (the name dialog, the about box, the file-save dialog, another
+    // program): the preview goes with the pointer's rest.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) hidePreview();
+    QDialog::changeEvent(event);
 }
 
 void TOptionFrm::hoverRow(int n, QPoint globalPos) {

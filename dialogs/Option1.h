@@ -64,6 +64,7 @@ class TOptionFrm : public QDialog {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void FormCreate();
