@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -251,7 +252,7 @@ TEST(RealSaveDialog, OffersEveryTypeAndAsksBeforeReplacing) {
         QString asked;
         bool backInTheDialog = false;
         when([&] { return fileDialog() != nullptr; }, [&] {
-            QFileDialog* d = fileDialog();
+            QPointer<QFileDialog> d = fileDialog();
             filters = d->nameFilters();
             selectedFilter = d->selectedNameFilter();
             auto* name = d->findChild<QLineEdit*>("fileNameEdit");
@@ -262,7 +263,7 @@ TEST(RealSaveDialog, OffersEveryTypeAndAsksBeforeReplacing) {
                 asked = question()->text();
                 question()->button(c.answer)->click();
                 when([] { return true; }, [&, d] {
-                    backInTheDialog = fileDialog() == d && d->isVisible();
+                    backInTheDialog = d && fileDialog() == d && d->isVisible();
                     if (backInTheDialog) d->reject();
                 });
             });
@@ -283,6 +284,24 @@ TEST(RealSaveDialog, OffersEveryTypeAndAsksBeforeReplacing) {
         }
         EXPECT_EQ(head(old, 100), "the old picture");
     }
+
+    // A type chosen in the dialog gives its extension to a name typed without one.
+    when([&] { return fileDialog() != nullptr; }, [&] {
+        QFileDialog* d = fileDialog();
+        auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(types, nullptr);
+        const int bmp = types->findText("BMP (*.bmp)");
+        types->setCurrentIndex(bmp);
+        // As a choice in the list reports it.
+        QMetaObject::invokeMethod(types, "activated", Q_ARG(int, bmp));
+        QMetaObject::invokeMethod(types, "textActivated", Q_ARG(QString, types->itemText(bmp)));
+        d->findChild<QLineEdit*>("fileNameEdit")->setText("fresh");
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    EXPECT_EQ(real.saveFileName(nullptr, dir.filePath("MyTree01.png"), "png")
+                  .value_or(QString())
+                  .toStdString(),
+              dir.filePath("fresh.bmp").toStdString());
     EXPECT_TRUE(safety.isActive()) << "a dialog had to be closed by force";
 }
 
