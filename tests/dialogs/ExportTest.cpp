@@ -262,6 +262,7 @@ TEST(RealSaveDialog, OffersEveryTypeAndAsksBeforeReplacing) {
             when([&] { return question() != nullptr; }, [&, d] {
                 asked = question()->text();
                 question()->button(c.answer)->click();
+                if (c.answer != QMessageBox::No) return;  // "Yes" ends the dialog
                 when([] { return true; }, [&, d] {
                     backInTheDialog = d && fileDialog() == d && d->isVisible();
                     if (backInTheDialog) d->reject();
