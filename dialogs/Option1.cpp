@@ -1,7 +1,10 @@
 #include "dialogs/Option1.h"
 
 #include <QComboBox>
+#include <QEnterEvent>
+#include <QEvent>
 #include <QFrame>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +17,8 @@
 #include "export/PictureFile.h"
 #include "export/SvgWriter.h"
 #include "dialogs/SaveData.h"
+#include "dialogs/SlotPreview.h"
+#include "tree/RandomSource.h"
 #include "settings/Settings.h"
 #include "dialogs/UiSeam.h"
 
@@ -111,6 +116,16 @@ TOptionFrm::TOptionFrm(MainWindowLink& Form1) : QDialog(Form1.widget()), Form1_(
     SaveDialog1.DefaultExt = QStringLiteral("jpg");
     SaveDialog1.FileName = QStringLiteral("MyTree01.jpg");
 
+    // The rows report the pointer, so that a stored slot's tree shows while it rests on them.
+    Preview = new SlotPreview(this);
+    unseededPreview_ = SeededRandom::clockSeed();
+    Panel1->setMouseTracking(true);
+    Panel1->installEventFilter(this);
+    for (QWidget* w : Panel1->findChildren<QWidget*>()) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+
     connect(Image1, &EmblemImage::clicked, this,
             [this] { guarded(this, [this] { Image1Click(); }); });
     connect(CornerButtonSaveBmp, &QPushButton::clicked, this,
@@ -130,17 +145,19 @@ void TOptionFrm::FormCreate() {
     for (size_t i = 0; i < names.size(); ++i) {
         Edit[i]->setText(names[i]);
     }
+    namesInFile_ = names;
 }
 
 void TOptionFrm::FormClose() {
-    std::array<QString, SlotCount> names;
-    for (size_t i = 0; i < names.size(); ++i) {
-        names[i] = Edit[i]->text();
+    std::array<std::optional<QString>, SlotCount> changed;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        if (Edit[i]->text() != namesInFile_[i]) changed[i] = Edit[i]->text();
     }
-    saveSlotNames(Form1_.settingsPath(), names);
+    saveChangedSlotNames(Form1_.settingsPath(), changed);
 }
 
 void TOptionFrm::done(int result) {
+    hidePreview();
     if (!formClosed_) {
         // A refused write is shown, and the dialog closes all the same: keeping it open would
         // leave the user no way out but to clear every name.
@@ -148,6 +165,87 @@ void TOptionFrm::done(int result) {
         guarded(this, [this] { FormClose(); });
     }
     QDialog::done(result);
+}
+
+int TOptionFrm::rowAt(QPoint inPanel) {
+    // Row n's controls lie from y = 24 n down 22 pixels; the gap below belongs to the row too,
+    // so that the preview does not flicker between rows.
+    if (inPanel.y() < 24 || inPanel.x() < 0) return 0;
+    const int n = inPanel.y() / 24;
+    return n <= SlotCount ? n : 0;
+}
+
+bool TOptionFrm::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != Panel1 && !Panel1->isAncestorOf(widget))) {
+        return QDialog::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseMove: {
+            const QPointF local = event->type() == QEvent::Enter
+                                      ? static_cast<QEnterEvent*>(event)->position()
+                                      : static_cast<QMouseEvent*>(event)->position();
+            const QPoint inPanel = widget->mapTo(Panel1, local.toPoint());
+            hoverRow(rowAt(inPanel), widget->mapToGlobal(local.toPoint()));
+            break;
+        }
+        case QEvent::Leave:
+            if (widget == Panel1) hidePreview();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+            // A click or a key starts something else: the name dialog, a read, a clear.
+            hidePreview();
+            break;
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TOptionFrm::changeEvent(QEvent* event) {
+    // Another window in front (the name dialog, the about box, the file-save dialog, another
+    // program): the preview goes with the pointer's rest.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) hidePreview();
+    QDialog::changeEvent(event);
+}
+
+void TOptionFrm::hoverRow(int n, QPoint globalPos) {
+    if (n < 1 || n > SlotCount || Edit[size_t(n - 1)]->text().isEmpty()) {
+        hidePreview();
+        return;
+    }
+    if (n != previewRow_) {
+        // The slot as the file holds it now; drawn again only when its tree has changed.
+        TreeParams params = Form1_.params();
+        const std::optional<uint64_t> seed =
+            loadSlot(Form1_.settingsPath(), memoryName(n), params);
+        const uint64_t drawSeed = seed.value_or(unseededPreview_);
+        PreviewDrawing& d = previewDrawing_;
+        if (d.image.isNull() || d.row != n || d.seed != drawSeed || !(d.params == params)) {
+            QSize picture(796, 402);
+            const DisplayList& last = Form1_.lastPass();
+            if (!last.ops.empty() && last.ops.front().kind == DrawOp::Kind::Reset &&
+                last.ops.front().width > 0 && last.ops.front().height > 0) {
+                picture = QSize(last.ops.front().width, last.ops.front().height);
+            }
+            d = {n, params, drawSeed,
+                 drawTreePreview(params, drawSeed, picture, SlotPreview::kMaxSide)};
+        }
+        previewRow_ = n;
+    }
+    if (previewDrawing_.image.isNull()) {
+        hidePreview();
+        return;
+    }
+    Preview->showAt(previewDrawing_.image, globalPos);
+}
+
+void TOptionFrm::hidePreview() {
+    previewRow_ = 0;
+    if (Preview) Preview->hide();
 }
 
 void TOptionFrm::ReadUserParam(const QString& MemoryName) {
@@ -164,11 +262,15 @@ void TOptionFrm::ButtonWClick(int n) {
     QLineEdit* edit = Edit[size_t(n - 1)];
     Form1_.TreeName() = edit->text();
     Form1_.SaveTreeMemNum() = memoryName(n);
+    bool stored = false;
     {
         TSaveDataFrm dialog(Form1_, this);
         ui().execModal(dialog);
+        stored = dialog.result() == QDialog::Accepted;
     }
     edit->setText(Form1_.TreeName());
+    // The store has written the name with the tree.
+    if (stored) namesInFile_[size_t(n - 1)] = edit->text();
 }
 
 void TOptionFrm::ButtonRClick(int n) {

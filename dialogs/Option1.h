@@ -2,9 +2,13 @@
 // The favourites dialog: ten named slots for trees, and saving the picture to an image file.
 
 #include <QDialog>
+#include <QImage>
 #include <array>
+#include <cstdint>
+#include <optional>
 
 #include "dialogs/SaveDialog.h"
+#include "tree/TreeParams.h"
 
 class QComboBox;
 class QFrame;
@@ -17,6 +21,7 @@ namespace ramelo {
 class CornerButton;
 class EmblemImage;
 class MainWindowLink;
+class SlotPreview;
 
 class TOptionFrm : public QDialog {
     Q_OBJECT
@@ -54,6 +59,13 @@ class TOptionFrm : public QDialog {
     // The section of slot n (1 to 10): "Memory1" .. "Memory10".
     static QString memoryName(int n);
 
+    // The picture of a stored slot's tree, shown while the pointer is over its row.
+    SlotPreview* Preview = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
   private:
     void FormCreate();
     void FormClose();
@@ -66,8 +78,29 @@ class TOptionFrm : public QDialog {
     void ComboBox1Change();
     void CornerButtonSaveBmpClick();
 
+    // The slot row (1 to 10) at a point of Panel1; 0 for none.
+    static int rowAt(QPoint inPanel);
+    // Shows the preview of row n's slot at the pointer when the row names a slot, else hides it.
+    void hoverRow(int n, QPoint globalPos);
+    void hidePreview();
+
     MainWindowLink& Form1_;
     bool formClosed_ = false;
+    // The row the preview is of (0: none), and the tree it shows, kept while the slot's
+    // parameters and seed in the file stay the same.
+    int previewRow_ = 0;
+    struct PreviewDrawing {
+        int row = 0;
+        TreeParams params;
+        uint64_t seed = 0;
+        QImage image;
+    } previewDrawing_;
+    // A slot kept without a seed is shown with this one, the same all through the opening.
+    uint64_t unseededPreview_ = 0;
+    // Each row's name as the file last had it to this dialog's knowledge: loaded at the opening,
+    // or written by a store. Only a field that differs from it is written back at the close, so
+    // a name that another open copy stored meanwhile is not replaced by a stale one.
+    std::array<QString, SlotCount> namesInFile_;
 };
 
 }  // namespace ramelo

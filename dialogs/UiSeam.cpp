@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "dialogs/DialogFrame.h"
+#include "dialogs/SaveDialog.h"
 
 namespace ramelo {
 
@@ -40,9 +41,18 @@ std::optional<QString> UiSeam::saveFileName(QWidget* parent, const QString& file
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // Qt's own question before an existing file is replaced; "No" returns to the dialog.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     keepOnScreen(dialog);
     dialog.setDefaultSuffix(defaultExt);
+    dialog.setNameFilters(pictureNameFilters());
+    dialog.selectNameFilter(pictureNameFilterFor(defaultExt));
+    // A name typed without an extension takes that of the type chosen in the dialog.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, defaultExt](const QString& filter) {
+                         const QString ext = firstExtensionOf(filter);
+                         dialog.setDefaultSuffix(ext.isEmpty() ? defaultExt : ext);
+                     });
     const QFileInfo proposed(fileName);
     if (proposed.isAbsolute()) {
         dialog.setDirectory(proposed.absolutePath());

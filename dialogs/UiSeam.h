@@ -25,8 +25,10 @@ public:
     virtual void error(QWidget* parent, const QString& text);
     // Shows the dialog modally and returns QDialog::exec()'s result.
     virtual int execModal(QDialog& dialog);
-    // The file-save dialog: proposes `fileName`, adds `defaultExt` to a name typed without an
-    // extension, asks nothing before replacing a file. The full path chosen, or nothing on cancel.
+    // The file-save dialog: proposes `fileName` (in its folder, when it has one), adds
+    // `defaultExt` to a name typed without an extension, offers the picture types with that of
+    // `defaultExt` chosen, and asks before it replaces a file. The full path chosen, or nothing
+    // on cancel.
     virtual std::optional<QString> saveFileName(QWidget* parent, const QString& fileName,
                                                 const QString& defaultExt);
 };

@@ -574,6 +574,11 @@ void IniWriteBatch::WriteString(const QString& section, const QString& key, cons
     writes_.push_back({section, key, text, IniValueKind::Text});
 }
 
+void IniWriteBatch::WriteStringIfMissing(const QString& section, const QString& key,
+                                         const QString& text) {
+    writes_.push_back({section, key, text, IniValueKind::Text, true});
+}
+
 void IniWriteBatch::WriteInteger(const QString& section, const QString& key, int32_t value) {
     writes_.push_back({section, key, formatIniInteger(value), IniValueKind::Integer});
 }
@@ -593,6 +598,7 @@ bool IniWriteBatch::applyTo(IniDocument& doc) const {
     bool changed = false;
     for (const Write& w : writes_) {
         if (const std::optional<QString> old = doc.value(w.section, w.key)) {
+            if (w.onlyWhenMissing) continue;
             bool same = false;
             switch (w.kind) {
                 case IniValueKind::Text:

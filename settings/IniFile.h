@@ -116,6 +116,9 @@ class IniWriteBatch {
     void WriteInteger(const QString& section, const QString& key, int32_t value);
     void WriteBool(const QString& section, const QString& key, bool value);
     void WriteFloat(const QString& section, const QString& key, double value);
+    // Writes the text only where the file, as it is at the commit, lacks the key: a value
+    // there (another instance's, say) is kept whatever it is.
+    void WriteStringIfMissing(const QString& section, const QString& key, const QString& text);
 
     // Writes everything collected so far, then starts afresh.
     void commit();
@@ -126,6 +129,7 @@ class IniWriteBatch {
         QString key;
         QString text;  // the value as it is written
         IniValueKind kind;
+        bool onlyWhenMissing = false;
     };
     // Applies the writes to `doc`; whether any value changed.
     bool applyTo(IniDocument& doc) const;

@@ -94,6 +94,19 @@ void saveSlotNames(const QString& path, const std::array<QString, 10>& names) {
     ini.commit();
 }
 
+void saveChangedSlotNames(const QString& path, const std::array<std::optional<QString>, 10>& names) {
+    IniWriteBatch ini(path);
+    for (int n = 1; n <= 10; ++n) {
+        const std::optional<QString>& name = names[size_t(n - 1)];
+        if (name) {
+            ini.WriteString(slotSection(n), kMemo, *name);
+        } else {
+            ini.WriteStringIfMissing(slotSection(n), kMemo, {});
+        }
+    }
+    ini.commit();
+}
+
 void storeSlot(const QString& path, const QString& memoryName, const TreeParams& params,
                const QString& name, std::optional<uint64_t> seed) {
     IniWriteBatch ini(path);

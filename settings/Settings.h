@@ -53,6 +53,9 @@ void exitSave(const QString& path, const WindowPlacement& placement, const TreeP
 // Memo of Memory1 .. Memory10.
 std::array<QString, 10> loadSlotNames(const QString& path);
 void saveSlotNames(const QString& path, const std::array<QString, 10>& names);
+// Only the names given: a slot given none keeps the name the file holds at the save (another
+// open copy's, perhaps) and gets an empty Memo only where it has none yet.
+void saveChangedSlotNames(const QString& path, const std::array<std::optional<QString>, 10>& names);
 // The fifteen shape parameters and the name into section `memoryName` ("Memory1" .. "Memory10"),
 // then the seed of the tree when there is one.
 void storeSlot(const QString& path, const QString& memoryName, const TreeParams& params,

@@ -71,10 +71,12 @@ x11_start() {
 }
 
 # The program is run from a copy in $tmp/bin, so that its settings file ($ini) stays out of the
-# build tree; its working folder is $tmp/out, where the file-save dialog opens.
+# build tree; its working folder is $tmp/out, its home $tmp/home, whose Pictures folder
+# ($pictures) is where the file-save dialog first opens.
 ini="$tmp/bin/RAMELO1.ini"
+pictures="$tmp/home/Pictures"
 install_app() {
-  mkdir -p "$tmp/bin" "$tmp/out" "$tmp/home" "$tmp/run"
+  mkdir -p "$tmp/bin" "$tmp/out" "$tmp/home" "$pictures" "$tmp/run"
   chmod 700 "$tmp/run"
   cp "$1" "$tmp/bin/ramelo" || fail "cannot copy $1"
 }

@@ -12,6 +12,11 @@
 #                    the same tree, not the picture of scale 1 enlarged
 #   favourites       a favourite read back shows the very tree it was stored with, also after
 #                    redraws; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y take a change back and forth
+#   two-copies       two running copies, each with its favourites dialog open, store a slot each
+#                    and close their dialogs in turn: both names stay in the file
+#   hover-preview    resting the pointer on a stored slot's row shows that very tree, small
+#   replace-picture  saving over an existing picture asks first; "No" returns to the file-save
+#                    dialog and keeps the old file, which then saves under another name
 # Usage: x11_session_test.sh SCENARIO RAMELO RAMELO_RENDER TEXT_SOURCE
 # Exit 77: skipped (no X server could start).
 here=$(cd "$(dirname "$0")" && pwd)
@@ -70,7 +75,7 @@ hover_export() {
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 50 "tree.png"
   xdotool key --clearmodifiers Return
-  wait_for 30 test -s "$tmp/out/tree.png" || fail "no PNG was saved"
+  wait_for 30 test -s "$pictures/tree.png" || fail "no PNG was saved"
   sleep 0.5
   xdotool mousemove $((dx + 472)) $((dy + 347)) click 1  # Close
   dialog_closed() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save your favorite trees$' >/dev/null 2>&1; }
@@ -79,8 +84,8 @@ hover_export() {
   shot after
   crop_picture after screen-after
 
-  [ "$(identify -format '%wx%h' "$tmp/out/tree.png")" = 796x402 ] || fail "the PNG is not 796x402"
-  resized "$tmp/out/tree.png" "$tmp/saved.png" "$pic_w" "$pic_h"
+  [ "$(identify -format '%wx%h' "$pictures/tree.png")" = 796x402 ] || fail "the PNG is not 796x402"
+  resized "$pictures/tree.png" "$tmp/saved.png" "$pic_w" "$pic_h"
   local before after
   before=$(difference "$tmp/saved.png" "$tmp/screen-before.png")
   after=$(difference "$tmp/saved.png" "$tmp/screen-after.png")
@@ -267,16 +272,21 @@ hidpi() {
 }
 
 # ---------------------------------------------------------------- favourites
+# A settings file whose slot 1 holds a tree with every random option on, and its seed.
+write_autumn_slot() {
+  printf '%s\n' '[Memory1]' TreeWidth=11 TreeLength=109 BranchLength=59 BranchWidth=69 \
+    GRate=0.813 CenterBranchLength=152 Leaf=1 TypeOfLeaf=3 BranchLengthVar=1 BranchWidthVar=1 \
+    RandomTree=1 WindingBranch=1 NumberOfDivision=3 BranchDirection=1 NumOfBranch=7 \
+    'Memo=紅葉の木' Seed=9876543210987654321 >"$ini"
+}
+
 # Slot 1 holds a tree with every random option on, and its seed. Reading it, redrawing and
 # reading it again shows the same pixels; so does Ctrl+Z after a change, and Ctrl+Shift+Z and
 # Ctrl+Y bring the change back.
 favourites() {
   x11_start 1280x1024x24
   install_app "$exe"
-  printf '%s\n' '[Memory1]' TreeWidth=11 TreeLength=109 BranchLength=59 BranchWidth=69 \
-    GRate=0.813 CenterBranchLength=152 Leaf=1 TypeOfLeaf=3 BranchLengthVar=1 BranchWidthVar=1 \
-    RandomTree=1 WindingBranch=1 NumberOfDivision=3 BranchDirection=1 NumOfBranch=7 \
-    'Memo=紅葉の木' Seed=9876543210987654321 >"$ini"
+  write_autumn_slot
   app_start
   settle_geometry
   panel_origin
@@ -344,6 +354,180 @@ favourites() {
   [ "$(ini_value Seed)" = 9876543210987654321 ] || fail "the slot lost its seed"
 }
 
+# ---------------------------------------------------------------- dialogs of the favourites
+# The favourites dialog of the window $wid: opens it and sets $dialog, $dx, $dy (its client
+# area's origin); the main window's geometry stays in cx, cy, cw, ch.
+open_favourites() {
+  local mx mw my mh
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+  settle_geometry
+  mx=$cx my=$cy mw=$cw mh=$ch
+  panel_origin
+  # shellcheck disable=SC2046
+  xdotool mousemove $(at 662 142) click 1  # "保存／読み込み"
+  dialog=""
+  find_favourites() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save your favorite trees$' | head -1); [ -n "$dialog" ]; }
+  wait_for 30 find_favourites || fail "the favourites dialog did not open"
+  settle_geometry "$dialog" || fail "the favourites dialog did not settle"
+  dx=$cx dy=$cy
+  cx=$mx cy=$my cw=$mw ch=$mh
+}
+favourites_closed() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save your favorite trees$' >/dev/null 2>&1; }
+close_favourites() {
+  xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
+  xdotool mousemove $((dx + 408 + 64)) $((dy + 336 + 11)) click 1  # "Close"
+  wait_for 30 favourites_closed || fail "the favourites dialog did not close"
+}
+# store_slot N NAME: "Save NN" in the open favourites dialog, NAME in the save-name dialog, "Save".
+store_slot() {
+  local named=""
+  find_named() { named=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Ramelo - Save data$' | head -1); [ -n "$named" ]; }
+  named_closed() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name '^Ramelo - Save data$' >/dev/null 2>&1; }
+  xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
+  xdotool mousemove $((dx + 8 + 32 + 40)) $((dy + 48 + 24 * $1 + 11)) click 1
+  wait_for 30 find_named || fail "the save-name dialog did not open"
+  settle_geometry "$named" || fail "the save-name dialog did not settle"
+  xdotool windowactivate --sync "$named" >/dev/null 2>&1
+  xdotool type --delay 30 "$2"
+  xdotool mousemove $((cx + 104 + 68)) $((cy + 64 + 11)) click 1  # "Save"
+  wait_for 30 named_closed || fail "the save-name dialog did not close"
+}
+# memo N: the name of slot N in the settings file.
+memo() {
+  awk -v s="[memory$1]" 'BEGIN { IGNORECASE = 1 }
+    { sub(/\r$/, "") } /^\[/ { in_s = (tolower($0) == s); next }
+    in_s && tolower($0) ~ /^memo=/ { print substr($0, 6); exit }' "$ini"
+}
+
+two_copies() {
+  x11_start 1280x1024x24
+  install_app "$exe"
+  printf '%s\r\n' '[Memory1]' 'Memo=Ash' '[Memory4]' 'Memo=Pine' >"$ini"
+  app_start
+  local a_pid=$app_pid a_wid=$wid
+  app_start
+  local b_pid=$app_pid b_wid=$wid
+  [ "$a_wid" != "$b_wid" ] || fail "the two copies share one window"
+
+  app_pid=$a_pid wid=$a_wid
+  open_favourites
+  local a_dialog=$dialog a_dx=$dx a_dy=$dy
+  app_pid=$b_pid wid=$b_wid
+  open_favourites
+  note "both favourites dialogs open"
+  shot both-open
+  store_slot 2 "B-tree"
+  close_favourites
+  [ "$(memo 2)" = "B-tree" ] || fail "copy B did not store slot 2: '$(memo 2)'"
+
+  app_pid=$a_pid wid=$a_wid dialog=$a_dialog dx=$a_dx dy=$a_dy
+  store_slot 3 "A-tree"
+  close_favourites
+  note "slot names after both closes: 1 '$(memo 1)', 2 '$(memo 2)', 3 '$(memo 3)', 4 '$(memo 4)'"
+  [ "$(memo 2)" = "B-tree" ] || fail "closing copy A's dialog wiped copy B's slot 2: '$(memo 2)'"
+  [ "$(memo 3)" = "A-tree" ] || fail "copy A's slot 3 is '$(memo 3)'"
+  [ "$(memo 1)" = "Ash" ] && [ "$(memo 4)" = "Pine" ] || fail "an untouched name changed"
+  "$render" --settings "$ini" --slot 2 -o "$tmp/slot2.png" >"$tmp/render.log" 2>&1 ||
+    fail "ramelo-render cannot draw slot 2: $(cat "$tmp/render.log")"
+
+  app_close
+  app_pid=$b_pid wid=$b_wid
+  app_close
+  [ "$(memo 2)" = "B-tree" ] && [ "$(memo 3)" = "A-tree" ] || fail "the exit saves changed the names"
+  cp "$tmp/both-open.png" "${RAMELO_SCREENSHOT:-$PWD/x11_two-copies.png}" 2>/dev/null
+}
+
+hover_preview() {
+  x11_start 1280x1024x24
+  install_app "$exe"
+  write_autumn_slot
+  cp "$ini" "$tmp/ini-before"
+  app_start
+  open_favourites
+  local px=$((dx + 8 + 224 + 100)) py=$((dy + 48 + 24 + 11))
+  xdotool mousemove $((px - 5)) "$py" sleep 0.2 mousemove "$px" "$py"
+  sleep 1
+  shot preview-root
+  # The preview: 240 x 122 inside a border of one pixel, 16 pixels below and right of the pointer.
+  convert "$tmp/preview-root.png" -crop "240x122+$((px + 17))+$((py + 17))" +repage "$tmp/preview.png"
+  "$render" --settings "$ini" --slot 1 -o "$tmp/slot1.png" >/dev/null 2>&1 || fail "ramelo-render cannot draw slot 1"
+  "$render" --settings "$ini" --slot 1 --seed 1 -o "$tmp/other.png" >/dev/null 2>&1 || fail "ramelo-render cannot draw slot 1"
+  resized "$tmp/slot1.png" "$tmp/slot1-small.png" 240 122
+  resized "$tmp/other.png" "$tmp/other-small.png" 240 122
+  local same other
+  same=$(difference "$tmp/preview.png" "$tmp/slot1-small.png")
+  other=$(difference "$tmp/preview.png" "$tmp/other-small.png")
+  note "the preview against the slot's tree: $same, against another seed's: $other"
+  less "$same" 0.06 || fail "the preview is not the slot's tree ($same)"
+  less "$same" "$(awk -v o="$other" 'BEGIN { print o / 2 }')" ||
+    fail "the preview is as close to another tree ($other) as to the slot's ($same)"
+  xdotool mousemove $((dx + 300)) $((dy + 20))  # off the rows
+  sleep 0.5
+  shot after-root
+  convert "$tmp/after-root.png" -crop "240x122+$((px + 17))+$((py + 17))" +repage "$tmp/after.png"
+  less 0.02 "$(difference "$tmp/after.png" "$tmp/preview.png")" || fail "the preview stayed after the pointer left"
+  cmp -s "$ini" "$tmp/ini-before" || fail "the preview changed the settings file"
+  close_favourites
+  app_close
+  cp "$tmp/preview-root.png" "${RAMELO_SCREENSHOT:-$PWD/x11_hover-preview.png}" 2>/dev/null
+}
+
+replace_picture() {
+  x11_start 1280x1024x24
+  install_app "$exe"
+  convert -size 40x30 xc:red "$pictures/old.png"
+  local old_sum
+  old_sum=$(md5sum <"$pictures/old.png")
+  app_start
+  open_favourites
+  local files=""
+  find_file_dialog() {
+    files=$(xdotool search --all --onlyvisible --pid "$app_pid" --name . 2>/dev/null | grep -v -x -e "$wid" -e "$dialog" | head -1)
+    [ -n "$files" ]
+  }
+  xdotool mousemove $((dx + 88)) $((dy + 347)) click 1  # "Save to Image File..."
+  wait_for 30 find_file_dialog || fail "the file-save dialog did not open"
+  settle_geometry "$files"
+  xdotool windowactivate --sync "$files" >/dev/null 2>&1
+  sleep 0.5
+  shot file-dialog
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 50 "old.png"
+  xdotool key --clearmodifiers Return
+  local question=""
+  find_question() {
+    question=$(xdotool search --all --onlyvisible --pid "$app_pid" --name . 2>/dev/null | grep -v -x -e "$wid" -e "$dialog" -e "$files" | head -1)
+    [ -n "$question" ]
+  }
+  wait_for 30 find_question || fail "no question before replacing old.png"
+  settle_geometry "$question"
+  sleep 0.5
+  shot question
+  note "the question: '$(xdotool getwindowname "$question")'"
+  xdotool windowactivate --sync "$question" >/dev/null 2>&1
+  xdotool key --clearmodifiers Escape  # "No"
+  question_gone() { ! xwininfo -id "$question" 2>/dev/null | grep -q IsViewable; }
+  wait_for 30 question_gone || fail "the question stayed open after No"
+  sleep 0.5
+  xwininfo -id "$files" 2>/dev/null | grep -q IsViewable || fail "No did not return to the file-save dialog"
+  [ "$(md5sum <"$pictures/old.png")" = "$old_sum" ] || fail "old.png changed although the answer was No"
+  ls "$pictures" >"$tmp/pictures.txt"
+  [ "$(cat "$tmp/pictures.txt")" = "old.png" ] || fail "something was written: $(cat "$tmp/pictures.txt")"
+
+  # Still the live dialog: another name saves.
+  xdotool windowactivate --sync "$files" >/dev/null 2>&1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 50 "new.png"
+  xdotool key --clearmodifiers Return
+  wait_for 30 test -s "$pictures/new.png" || fail "no PNG was saved after the question"
+  [ "$(identify -format '%wx%h' "$pictures/new.png")" = 796x402 ] || fail "new.png is not the picture"
+  [ "$(md5sum <"$pictures/old.png")" = "$old_sum" ] || fail "old.png changed"
+  close_favourites
+  app_close
+  cp "$tmp/question.png" "${RAMELO_SCREENSHOT:-$PWD/x11_replace-picture.png}" 2>/dev/null
+  cp "$tmp/file-dialog.png" "$(dirname "${RAMELO_SCREENSHOT:-$PWD/x}")/x11_replace-picture-dialog.png" 2>/dev/null
+}
+
 case "$scenario" in
   hover-export) hover_export ;;
   min-size) min_size ;;
@@ -351,6 +535,9 @@ case "$scenario" in
   placement) placement ;;
   hidpi) hidpi ;;
   favourites) favourites ;;
+  two-copies) two_copies ;;
+  hover-preview) hover_preview ;;
+  replace-picture) replace_picture ;;
   *) fail "unknown scenario $scenario" ;;
 esac
 echo "PASS"

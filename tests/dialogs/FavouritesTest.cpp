@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "dialogs/About.h"
 #include "dialogs/CornerButton.h"
@@ -19,6 +20,13 @@
 #include "dialogs/Favourites.h"
 #include "dialogs/Option1.h"
 #include "dialogs/SaveData.h"
+#include "dialogs/SlotPreview.h"
+#include "raster/PainterCanvas.h"
+#include "tree/DisplayList.h"
+#include "tree/RandomSource.h"
+#include "tree/ScaledCanvas.h"
+#include "tree/TreeDrawer.h"
+#include "settings/IniFile.h"
 #include "settings/Settings.h"
 
 namespace ramelo::test {
@@ -372,6 +380,145 @@ TEST_F(FavouritesTest, TheNamesAreWrittenHoweverTheDialogCloses) {
         EXPECT_EQ(loadSlotNames(path_)[0], "");
     }
     EXPECT_TRUE(ui_.errors.isEmpty());
+}
+
+// Two open copies of the program, each with its favourites dialog open: each close writes
+// only the names changed in that opening, so neither wipes what the other stored or cleared.
+TEST_F(FavouritesTest, TwoOpenCopiesKeepEachOtherNames) {
+    seedSlot(1, unusualShape(1), "Ash");
+    seedSlot(2, unusualShape(1), "Old");
+    seedSlot(4, unusualShape(1), "Pine");
+    openFavourites([&](TOptionFrm& a) {
+        FakeMainWindow other(path_);
+        other.params_ = unusualShape(5);
+        {
+            TOptionFrm b(other);
+            store(b, 2, "B-tree");
+            store(b, 4, "B-pine");
+            click(b, "ButtonClear01");
+            b.done(QDialog::Rejected);
+        }
+        EXPECT_EQ(loadSlotNames(path_)[0], "");
+        // Copy A still shows the names of its own opening and changes slots 3 and 4 only.
+        EXPECT_EQ(a.Edit[1]->text(), "Old");
+        win_.params_ = unusualShape(6);
+        store(a, 3, "A-tree");
+        click(a, "ButtonClear04");
+    });
+    const auto names = loadSlotNames(path_);
+    EXPECT_EQ(names[0], "");        // cleared in B, untouched in A
+    EXPECT_EQ(names[1], "B-tree");  // stored in B, shown stale in A
+    EXPECT_EQ(names[2], "A-tree");
+    EXPECT_EQ(names[3], "");        // cleared in A after B's store: the later change wins
+    expectSameShape(slotInFile(2), unusualShape(5));
+    expectSameShape(slotInFile(3), unusualShape(6));
+    EXPECT_TRUE(ui_.errors.isEmpty());
+}
+
+// A store writes its name at once; when another copy stores the same slot later, the first
+// copy's close leaves that slot's name with its tree.
+TEST_F(FavouritesTest, AStoredNameIsNotWrittenAgainOverALaterStoreOfAnotherCopy) {
+    openFavourites([&](TOptionFrm& a) {
+        store(a, 5, "A-oak");
+        FakeMainWindow other(path_);
+        other.params_ = unusualShape(7);
+        TOptionFrm b(other);
+        store(b, 5, "B-oak");
+        b.done(QDialog::Rejected);
+    });
+    EXPECT_EQ(loadSlotNames(path_)[4], "B-oak");
+    expectSameShape(slotInFile(5), unusualShape(7));
+}
+
+// Closing without a change writes nothing over the file, yet a slot that has no name key yet
+// gets an empty one, as before.
+TEST_F(FavouritesTest, AnUnchangedOpeningOnlyAddsMissingNames) {
+    seedSlot(1, unusualShape(1), "Ash");
+    {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("[Memory7]\r\nTreeWidth=33\r\n");
+    }
+    openFavourites([&](TOptionFrm&) {
+        // Another copy names slot 9 meanwhile; it has no key in the file this copy loaded.
+        storeSlot(path_, TOptionFrm::memoryName(9), unusualShape(2), "Other's");
+    });
+    const auto names = loadSlotNames(path_);
+    EXPECT_EQ(names[0], "Ash");
+    EXPECT_EQ(names[8], "Other's");
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        const TIniFile ini(path_);
+        EXPECT_EQ(ini.ReadString(TOptionFrm::memoryName(n), "Memo", "no key"),
+                  n == 1 ? "Ash" : n == 9 ? "Other's" : "");
+    }
+}
+
+// The tree of `params` and `seed` as the window's pass draws it at full size, its operations
+// then replayed smaller: the very tree a preview must show.
+QImage fullPassScaled(const TreeParams& params, uint64_t seed, double scale) {
+    RecordingCanvas full;
+    SeededRandom random(seed);
+    drawTree(params, PassFrame::forPicture(796, 402), full, random);
+    PainterCanvas canvas;
+    ScaledCanvas scaled(canvas, scale);
+    full.replay(scaled);
+    return canvas.image().copy();
+}
+
+// Resting the pointer on a stored slot's row shows its tree, with its own seed where it keeps
+// one; an empty row shows none; nothing is written and the main window is left alone.
+TEST_F(FavouritesTest, HoveringAStoredRowShowsItsVeryTree) {
+    storeSlot(path_, TOptionFrm::memoryName(2), unusualShape(2), "Seeded", 1234567u);
+    storeSlot(path_, TOptionFrm::memoryName(3), unusualShape(1), "Unseeded");
+    TreeParams slot2 = win_.params_;  // the window's colours and leaves, the slot's shape
+    loadSlot(path_, TOptionFrm::memoryName(2), slot2);
+    const double scale = 240.0 / 796.0;
+    const QByteArray fileBefore = [&] {
+        QFile f(path_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QStringList filesBefore = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+
+    openFavourites([&](TOptionFrm& form) {
+        SlotPreview* preview = form.findChild<SlotPreview*>("SlotPreview");
+        ASSERT_NE(preview, nullptr);
+        auto over = [&](int row) {  // over the row's name field
+            QTest::mouseMove(form.Edit[size_t(row - 1)], QPoint(20, 10));
+            return preview->isVisible() ? preview->image() : QImage();
+        };
+
+        const QImage seeded = over(2);
+        ASSERT_FALSE(seeded.isNull());
+        EXPECT_EQ(seeded.size(), QSize(240, 122));
+        EXPECT_EQ(seeded, fullPassScaled(slot2, 1234567u, scale));
+        EXPECT_NE(seeded, fullPassScaled(slot2, 7654321u, scale));  // the seed tells trees apart
+
+        const QImage unseeded = over(3);
+        ASSERT_FALSE(unseeded.isNull());
+        EXPECT_NE(unseeded, seeded);
+        EXPECT_TRUE(over(1).isNull());  // an empty slot
+        QTest::mouseMove(form.ButtonR[1], QPoint(5, 5));  // the row's other controls count too
+        EXPECT_TRUE(preview->isVisible());
+        EXPECT_EQ(over(3), unseeded);  // one tree for the unseeded slot all through the opening
+        QTest::mouseMove(&form, QPoint(300, 20));  // off the rows, above the panel
+        EXPECT_FALSE(preview->isVisible());
+
+        QFile f(path_);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), fileBefore);
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+        EXPECT_TRUE(win_.calls.empty());
+        EXPECT_TRUE(win_.holds.empty());
+
+        // A store or a clear in this opening shows at once.
+        win_.params_ = unusualShape(3);
+        win_.shownSeed_ = 99;
+        store(form, 4, "New");
+        EXPECT_EQ(over(4), fullPassScaled(win_.params_, 99, scale));
+        click(form, "ButtonClear02");
+        EXPECT_TRUE(over(2).isNull());
+    });
 }
 
 TEST_F(FavouritesTest, ARefusedWriteIsShownAndTheDialogsCarryOn) {
