@@ -1,5 +1,6 @@
 #include "dialogs/UiSeam.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -53,6 +54,8 @@ std::optional<QString> UiSeam::saveFileName(QWidget* parent, const QString& file
     }
     return dialog.selectedFiles().constFirst();
 }
+
+QString unknownErrorText() { return QCoreApplication::translate("UiSeam", "Unknown error"); }
 
 UiSeam& ui() { return current ? *current : realSeam(); }
 
