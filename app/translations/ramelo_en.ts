@@ -69,11 +69,11 @@
     </message>
     <message>
         <source>紅葉</source>
-        <translation>Autumn</translation>
+        <translation>Red</translation>
     </message>
     <message>
         <source>花</source>
-        <translation>Flowers</translation>
+        <translation>Flower</translation>
     </message>
     <message>
         <source>付ける</source>
@@ -117,7 +117,7 @@
     </message>
     <message>
         <source>普通</source>
-        <translation>Normal</translation>
+        <translation>None</translation>
     </message>
     <message>
         <source>枝を増やす</source>

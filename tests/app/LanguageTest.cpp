@@ -1,7 +1,11 @@
 // The window, its dialogs and their message boxes in each UI language: English and Japanese
 // translations where they exist, the texts as written under the C locale and wherever none
 // matches (German), and Qt's own texts following the language.
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QRegularExpression>
 #include <QPushButton>
 
@@ -92,6 +96,58 @@ TEST_F(Languages, EveryTextOfTheWindowHasItsEnglishTranslation) {
             << text.toStdString();
     }
     EXPECT_FALSE(japanese.match(aboutText()).hasMatch()) << aboutText().toStdString();
+}
+
+// Nothing is clipped: every caption fits its control, and every control its parent, in each
+// language, the window at its smallest (800 x 600) and the dialogs at their fixed sizes.
+// The width a control gives its caption: a check box's or radio button's beside its indicator,
+// a push button's inside its frame, a label's all of it.
+int room(QWidget* c, const QString& text) {
+    QStyleOptionButton option;
+    option.initFrom(c);
+    option.text = text;
+    if (qobject_cast<QCheckBox*>(c)) {
+        return c->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, c).width();
+    }
+    if (qobject_cast<QRadioButton*>(c)) {
+        return c->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, c).width();
+    }
+    if (qobject_cast<QPushButton*>(c)) {
+        return c->width() - 2 * c->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, c);
+    }
+    return c->width();
+}
+
+void expectFits(QWidget& top) {
+    for (QWidget* c : top.findChildren<QWidget*>()) {
+        QString text;
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+            text = b->text();
+        } else if (auto* l = qobject_cast<QLabel*>(c)) {
+            text = l->text();
+        }
+        if (text.isEmpty() || c->isWindow()) {
+            continue;
+        }
+        SCOPED_TRACE(c->objectName().toStdString());
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            EXPECT_LE(c->fontMetrics().horizontalAdvance(line), room(c, line)) << line.toStdString();
+        }
+        EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry()));
+    }
+}
+
+TEST_F(Languages, CaptionsFitTheirControls) {
+    for (const char* name : {"C", "en_US", "ja_JP"}) {
+        SCOPED_TRACE(name);
+        installTranslations(QLocale(QString::fromLatin1(name)));
+        TForm1 w(iniPath());
+        expectFits(w);
+        TOptionFrm favourites(w);
+        expectFits(favourites);
+        TSaveDataFrm save(w, &favourites);
+        expectFits(save);
+    }
 }
 
 }  // namespace
