@@ -2,7 +2,8 @@
 """Dumps the accessible tree of the running Ramelo window through AT-SPI (pyatspi): one line
 per node, "role | name | value | states", and checks the controls against a table.
 
-usage: atspi_dump.py PID [--set NAME=VALUE]   (exit 0 when every row of the table holds)
+usage: atspi_dump.py PID                 (exit 0 when every row of the table holds)
+       atspi_dump.py PID --names NAME...  (exit 0 when the window shows each of the names)
 """
 import sys
 import time
@@ -167,6 +168,16 @@ def top_windows(app_window):
 
 def main():
     pid = int(sys.argv[1])
+    if len(sys.argv) > 2:
+        # --names NAME...: only that the window shows these names (another language).
+        window = find_app(pid)
+        if window is None:
+            print("FAIL no accessible window 'Ramelo for Windows' of process %d" % pid)
+            return 1
+        names = {n[2] for n in walk(window)}
+        for name in sys.argv[3:]:
+            check("the window shows '%s'" % name, name in names)
+        return 1 if errors else 0
     window = find_app(pid)
     if window is None:
         print("FAIL no accessible window 'Ramelo for Windows' of process %d" % pid)

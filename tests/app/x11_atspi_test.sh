@@ -24,4 +24,15 @@ install_app "$ramelo"
 app_start QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C LC_ALL=C LANGUAGE=
 "$python" "$here/atspi_dump.py" "$app_pid" || fail "the accessible tree differs from the table"
 app_close
+
+# A German desktop whose fallbacks include English sees English; a Japanese one the panel's own
+# texts, with the tooltips (AT-SPI's descriptions) and reader names in Japanese.
+app_start QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=de_DE.UTF-8 LANGUAGE=de:en
+"$python" "$here/atspi_dump.py" "$app_pid" --names "Trunk width" "More levels" "Save / Load" \
+  "Trunk width value" || fail "a German desktop with English among its languages saw no English"
+app_close
+app_start QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=ja_JP.UTF-8 LANGUAGE=
+"$python" "$here/atspi_dump.py" "$app_pid" --names "幹の太さ" "枝を増やす" "幹の太さの値" "Ramelo について" \
+  || fail "a Japanese desktop did not see Japanese"
+app_close
 note "passed"
