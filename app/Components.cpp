@@ -146,53 +146,9 @@ class AccessibleRadio : public QAccessibleWidget {
     RadioButton* radio() const { return static_cast<RadioButton*>(widget()); }
 };
 
-// A value box as screen readers see it: a text they can read and not edit. Qt's view of a
-// read-only line edit still reports it editable.
-class AccessibleValueBox : public QAccessibleWidget, public QAccessibleTextInterface {
-  public:
-    explicit AccessibleValueBox(ValueBox* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface) {
-            return static_cast<QAccessibleTextInterface*>(this);
-        }
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Value ? shown() : QAccessibleWidget::text(t);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = true;
-        s.editable = false;
-        return s;
-    }
-
-    // The text as shown; nothing of it can be selected or changed.
-    QString text(int start, int end) const override { return shown().mid(start, end - start); }
-    int characterCount() const override { return int(shown().size()); }
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = *end = offset;
-        return {};
-    }
-
-  private:
-    QString shown() const { return static_cast<const ValueBox*>(widget())->text(); }
-};
-
 QAccessibleInterface* panelAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String("ramelo::ValueBox")) {
-        return new AccessibleValueBox(static_cast<ValueBox*>(object));
+        return new AccessibleReadOnlyText(static_cast<ValueBox*>(object));
     }
     if (className == QLatin1String("ramelo::RadioButton")) {
         return new AccessibleRadio(static_cast<RadioButton*>(object));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "dialogs/About.h"
+#include "dialogs/Accessible.h"
 #include "dialogs/CornerButton.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/ExportErrors.h"
@@ -75,7 +76,7 @@ TOptionFrm::TOptionFrm(MainWindowLink& Form1) : QDialog(Form1.widget()), Form1_(
         ButtonR[i]->setGeometry(128, y, 80, 22);
 
         // The names change only through the row's store and clear buttons.
-        Edit[i] = new QLineEdit(Panel1);
+        Edit[i] = new NameField(Panel1);
         Edit[i]->setObjectName(QStringLiteral("Edit") + nn);
         Edit[i]->setGeometry(224, y, 230, 22);
         Edit[i]->setReadOnly(true);

@@ -208,7 +208,9 @@ def main():
             print(line(d, role, name, desc, val, flags))
         for n in range(1, 11):
             check("row %d: 'Clear %02d'" % (n, n), node(d_nodes, "push button", "Clear %02d" % n))
-            check("row %d: 'Name of slot %d'" % (n, n), node(d_nodes, "text", "Name of slot %d" % n))
+            field = node(d_nodes, "text", "Name of slot %d" % n)
+            check("row %d: 'Name of slot %d', read-only" % (n, n), field is not None and
+                  not field.getState().contains(pyatspi.STATE_EDITABLE))
             check("row %d: 'Save %02d', 'Read %02d'" % (n, n, n),
                   node(d_nodes, "push button", "Save %02d" % n) and
                   node(d_nodes, "push button", "Read %02d" % n))
