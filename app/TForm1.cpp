@@ -216,22 +216,18 @@ void TForm1::buildComponents() {
 
     // Option groups.
     Panel1 = panel(Panel2, "Panel1", 356, 8, 141, 45);
-    RadioButtonLF = place(new RadioButton(tr("緑葉"), QStringLiteral("1"), Panel1),
-                          "RadioButtonLF", 1, 3, 68, 19);
+    RadioButtonLF = place(new RadioButton(tr("緑葉"), QStringLiteral("1"), Panel1), "RadioButtonLF",
+                          1, 3, 68, 19);
     RadioButtonLF2 = place(new RadioButton(tr("紅葉"), QStringLiteral("1"), Panel1),
                            "RadioButtonLF2", 72, 3, 64, 19);
-    RadioButtonFW = place(new RadioButton(tr("花"), QStringLiteral("1"), Panel1),
-                          "RadioButtonFW", 1, 23, 63, 19);
-    CheckBoxLFOn =
-        place(new CheckBox(tr("付ける"), Panel1), "CheckBoxLFOn", 73, 23, 65, 19);
-    CheckBoxBLV = place(new CheckBox(tr("長さのゆらぎ"), Panel2), "CheckBoxBLV", 353,
-                        56, 98, 19);
-    CheckBoxBWV = place(new CheckBox(tr("広がりのゆらぎ"), Panel2), "CheckBoxBWV", 353,
-                        76, 105, 19);
-    CheckBoxRD = place(new CheckBox(tr("時々枝が折れる"), Panel2), "CheckBoxRD", 460,
-                       56, 119, 19);
-    CheckBoxWB =
-        place(new CheckBox(tr("枝がくねる"), Panel2), "CheckBoxWB", 460, 76, 120, 19);
+    RadioButtonFW = place(new RadioButton(tr("花"), QStringLiteral("1"), Panel1), "RadioButtonFW",
+                          1, 23, 63, 19);
+    CheckBoxLFOn = place(new CheckBox(tr("付ける"), Panel1), "CheckBoxLFOn", 73, 23, 65, 19);
+    CheckBoxBLV = place(new CheckBox(tr("長さのゆらぎ"), Panel2), "CheckBoxBLV", 353, 56, 98, 19);
+    CheckBoxBWV =
+        place(new CheckBox(tr("広がりのゆらぎ"), Panel2), "CheckBoxBWV", 353, 76, 105, 19);
+    CheckBoxRD = place(new CheckBox(tr("時々枝が折れる"), Panel2), "CheckBoxRD", 460, 56, 119, 19);
+    CheckBoxWB = place(new CheckBox(tr("枝がくねる"), Panel2), "CheckBoxWB", 460, 76, 120, 19);
     Panel3 = panel(Panel2, "Panel3", 356, 99, 232, 24);
     RadioButton2Div = place(new RadioButton(tr("枝2本"), QStringLiteral("2"), Panel3),
                             "RadioButton2Div", 3, 3, 65, 19);
@@ -265,9 +261,8 @@ void TForm1::buildComponents() {
     Button3 = place(new PushButton(QStringLiteral("C"), Panel2), "Button3", 664, 82, 28, 22);
     Button4 = place(new PushButton(QStringLiteral("D"), Panel2), "Button4", 696, 82, 28, 22);
     Label8 = label(Panel2, "Label8", tr("ユーザ設定："), 594, 114);
-    CornerButtonOption =
-        place(new CornerButton(tr("保存／読み込み"), kCornerRadius, Panel2),
-              "CornerButtonOption", 602, 131, 120, 22);
+    CornerButtonOption = place(new CornerButton(tr("保存／読み込み"), kCornerRadius, Panel2),
+                               "CornerButtonOption", 602, 131, 120, 22);
     describeControls();
 }
 
@@ -299,7 +294,8 @@ void TForm1::describeControls() {
         r.bar->setAccessibleName(r.name);
         r.box->setAccessibleName(tr("%1 value").arg(r.name));
     }
-    TrackBarGR->setValueText([](float v) { return formatGR(static_cast<long double>(Round(v)) / 10); });
+    TrackBarGR->setValueText(
+        [](float v) { return formatGR(static_cast<long double>(Round(v)) / 10); });
     EditNB->setToolTip(tr("Number of levels, 0 to the growth limit"));
     EditNB->setAccessibleName(tr("Number of levels"));
 
@@ -333,13 +329,34 @@ void TForm1::describeControls() {
 
     // The Tab order: the emblem, the six rows top to bottom, then the options and the buttons,
     // each block row by row.
-    QWidget* order[] = {Image2,          TrackBarTW,      TrackBarTL,      TrackBarBL,
-                        TrackBarBW,      TrackBarGR,      TrackBarCBL,     RadioButtonLF,
-                        RadioButtonLF2,  RadioButtonFW,   CheckBoxLFOn,    CheckBoxBLV,
-                        CheckBoxRD,      CheckBoxBWV,     CheckBoxWB,      RadioButton2Div,
-                        RadioButton3Div, RadioButtonLR,   RadioButtonUp,   RadioButtonDown,
-                        RadioButtonNorm, CornerButtonDraw, CornerButtonRedraw, CornerButtonBack,
-                        Button1,         Button2,         Button3,         Button4,
+    QWidget* order[] = {Image2,
+                        TrackBarTW,
+                        TrackBarTL,
+                        TrackBarBL,
+                        TrackBarBW,
+                        TrackBarGR,
+                        TrackBarCBL,
+                        RadioButtonLF,
+                        RadioButtonLF2,
+                        RadioButtonFW,
+                        CheckBoxLFOn,
+                        CheckBoxBLV,
+                        CheckBoxRD,
+                        CheckBoxBWV,
+                        CheckBoxWB,
+                        RadioButton2Div,
+                        RadioButton3Div,
+                        RadioButtonLR,
+                        RadioButtonUp,
+                        RadioButtonDown,
+                        RadioButtonNorm,
+                        CornerButtonDraw,
+                        CornerButtonRedraw,
+                        CornerButtonBack,
+                        Button1,
+                        Button2,
+                        Button3,
+                        Button4,
                         CornerButtonOption};
     for (size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);

@@ -48,7 +48,8 @@ QString installTranslations(const QLocale& locale) {
     }
     own() = load(locale, QStringLiteral("ramelo"), QStringLiteral(":/i18n"));
     // Qt's catalogue for the same languages (Debian's qt6-translations-l10n).
-    qtOwn() = load(locale, QStringLiteral("qt"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    qtOwn() =
+        load(locale, QStringLiteral("qt"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (!own()) {
         return {};
     }

@@ -12,11 +12,11 @@
 #include "dialogs/DialogFrame.h"
 #include "dialogs/ExportErrors.h"
 #include "dialogs/MainWindowLink.h"
+#include "dialogs/SaveData.h"
+#include "dialogs/UiSeam.h"
 #include "export/PictureFile.h"
 #include "export/SvgWriter.h"
-#include "dialogs/SaveData.h"
 #include "settings/Settings.h"
-#include "dialogs/UiSeam.h"
 
 namespace ramelo {
 

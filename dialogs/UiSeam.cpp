@@ -55,7 +55,9 @@ std::optional<QString> UiSeam::saveFileName(QWidget* parent, const QString& file
     return dialog.selectedFiles().constFirst();
 }
 
-QString unknownErrorText() { return QCoreApplication::translate("UiSeam", "Unknown error"); }
+QString unknownErrorText() {
+    return QCoreApplication::translate("UiSeam", "Unknown error");
+}
 
 UiSeam& ui() { return current ? *current : realSeam(); }
 

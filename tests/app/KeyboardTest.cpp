@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QUndoStack>
 
-#include "tests/app/AppFixture.h"
 #include "dialogs/About.h"
 #include "dialogs/Option1.h"
+#include "tests/app/AppFixture.h"
 
 namespace ramelo::test {
 namespace {
@@ -43,12 +43,30 @@ TEST_F(Keyboard, TabVisitsTheControlsRowByRow) {
     // Each radio group is one stop, at its checked button (the defaults: green leaves, two-way,
     // no bias); after the last control Tab comes round to the emblem.
     const QStringList expected = {
-        u"Image2"_s,          u"TrackBarTW"_s,         u"TrackBarTL"_s,      u"TrackBarBL"_s,
-        u"TrackBarBW"_s,      u"TrackBarGR"_s,         u"TrackBarCBL"_s,     u"RadioButtonLF"_s,
-        u"CheckBoxLFOn"_s,    u"CheckBoxBLV"_s,        u"CheckBoxRD"_s,      u"CheckBoxBWV"_s,
-        u"CheckBoxWB"_s,      u"RadioButton2Div"_s,    u"RadioButtonNorm"_s, u"CornerButtonDraw"_s,
-        u"CornerButtonRedraw"_s, u"CornerButtonBack"_s, u"Button1"_s,        u"Button2"_s,
-        u"Button3"_s,         u"Button4"_s,            u"CornerButtonOption"_s, u"Image2"_s,
+        u"Image2"_s,
+        u"TrackBarTW"_s,
+        u"TrackBarTL"_s,
+        u"TrackBarBL"_s,
+        u"TrackBarBW"_s,
+        u"TrackBarGR"_s,
+        u"TrackBarCBL"_s,
+        u"RadioButtonLF"_s,
+        u"CheckBoxLFOn"_s,
+        u"CheckBoxBLV"_s,
+        u"CheckBoxRD"_s,
+        u"CheckBoxBWV"_s,
+        u"CheckBoxWB"_s,
+        u"RadioButton2Div"_s,
+        u"RadioButtonNorm"_s,
+        u"CornerButtonDraw"_s,
+        u"CornerButtonRedraw"_s,
+        u"CornerButtonBack"_s,
+        u"Button1"_s,
+        u"Button2"_s,
+        u"Button3"_s,
+        u"Button4"_s,
+        u"CornerButtonOption"_s,
+        u"Image2"_s,
     };
     EXPECT_EQ(visited.mid(0, expected.size()), expected);
 }
@@ -58,8 +76,8 @@ TEST_F(Keyboard, TrackBarKeysStepTheValueOneUndoStepEach) {
         Qt::Key key;
         int32_t tw;  // from 20, the default
     };
-    const Case cases[] = {{Qt::Key_Right, 21}, {Qt::Key_Up, 21},      {Qt::Key_Left, 19},
-                          {Qt::Key_Down, 19},  {Qt::Key_PageUp, 26},  {Qt::Key_PageDown, 14},
+    const Case cases[] = {{Qt::Key_Right, 21}, {Qt::Key_Up, 21},     {Qt::Key_Left, 19},
+                          {Qt::Key_Down, 19},  {Qt::Key_PageUp, 26}, {Qt::Key_PageDown, 14},
                           {Qt::Key_Home, 1},   {Qt::Key_End, 60}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

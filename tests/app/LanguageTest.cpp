@@ -3,17 +3,17 @@
 // matches (German), and Qt's own texts following the language.
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QRegularExpression>
-#include <QPushButton>
 
-#include "tests/app/AppFixture.h"
 #include "app/Translations.h"
 #include "dialogs/About.h"
 #include "dialogs/Option1.h"
 #include "dialogs/SaveData.h"
+#include "tests/app/AppFixture.h"
 
 namespace ramelo::test {
 namespace {
@@ -86,7 +86,8 @@ TEST_F(Languages, EveryTextOfTheWindowHasItsEnglishTranslation) {
     // Under English no Japanese is left anywhere on the panel, its tooltips included.
     ASSERT_EQ(installTranslations(QLocale(u"en_GB"_s)), u"en"_s);
     TForm1 w(iniPath());
-    const QRegularExpression japanese(u"[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"_s);
+    const QRegularExpression japanese(
+        u"[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"_s);
     for (QWidget* c : w.findChildren<QWidget*>()) {
         SCOPED_TRACE(c->objectName().toStdString());
         QString text;
@@ -131,7 +132,8 @@ void expectFits(QWidget& top) {
         }
         SCOPED_TRACE(c->objectName().toStdString());
         for (const QString& line : text.split(QLatin1Char('\n'))) {
-            EXPECT_LE(c->fontMetrics().horizontalAdvance(line), room(c, line)) << line.toStdString();
+            EXPECT_LE(c->fontMetrics().horizontalAdvance(line), room(c, line))
+                << line.toStdString();
         }
         EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry()));
     }
