@@ -1,11 +1,16 @@
 #include "app/Components.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
 #include <QStylePainter>
 #include <QTextDocument>
@@ -14,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dialogs/Accessible.h"
 #include "dialogs/WindowBuffer.h"
 
 namespace ramelo {
@@ -58,13 +64,174 @@ QImage opaqueView(const QImage& image) {
     }
 }
 
+// A track bar as screen readers see it: a slider with a value they can read and set.
+class AccessibleTrackBar : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    explicit AccessibleTrackBar(TrackBar* bar) : QAccessibleWidget(bar, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) {
+            return bar()->valueText();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return bar()->Value(); }
+    void setCurrentValue(const QVariant& value) override {
+        bool ok = false;
+        const float v = value.toFloat(&ok);
+        if (ok) {
+            bar()->setValueByUser(v);
+        }
+    }
+    QVariant maximumValue() const override { return bar()->Max(); }
+    QVariant minimumValue() const override { return bar()->Min(); }
+    QVariant minimumStepSize() const override { return bar()->singleStep(); }
+
+  private:
+    TrackBar* bar() const { return static_cast<TrackBar*>(widget()); }
+};
+
+// The picture area as screen readers see it: a graphic with a name and a description.
+class AccessiblePicture : public QAccessibleWidget {
+  public:
+    explicit AccessiblePicture(ImageView* view) : QAccessibleWidget(view, QAccessible::Graphic) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description) {
+            return static_cast<const ImageView*>(widget())->description();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// A radio button as screen readers see it. Qt's own view of a button that excludes its group by
+// name rather than by parent (not auto-exclusive) is a check box.
+class AccessibleRadio : public QAccessibleWidget {
+  public:
+    explicit AccessibleRadio(RadioButton* radio)
+        : QAccessibleWidget(radio, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text t) const override {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty()) {
+            text = radio()->text();
+            text.remove(QLatin1Char('&'));
+        }
+        return text;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = radio()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& actionName) override {
+        if (actionName == pressAction()) {
+            radio()->animateClick();  // a click, as the reader's request returns
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+
+  private:
+    RadioButton* radio() const { return static_cast<RadioButton*>(widget()); }
+};
+
+QAccessibleInterface* panelAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("ramelo::ValueBox")) {
+        return new AccessibleReadOnlyText(static_cast<ValueBox*>(object));
+    }
+    if (className == QLatin1String("ramelo::RadioButton")) {
+        return new AccessibleRadio(static_cast<RadioButton*>(object));
+    }
+    if (className == QLatin1String("ramelo::TrackBar")) {
+        return new AccessibleTrackBar(static_cast<TrackBar*>(object));
+    }
+    if (className == QLatin1String("ramelo::ImageView")) {
+        auto* view = static_cast<ImageView*>(object);
+        if (view->clickable()) {
+            return new AccessibleClickable(view);
+        }
+        return new AccessiblePicture(view);
+    }
+    return nullptr;
+}
+
+void installPanelAccessibles() {
+    static const bool installed = [] {
+        QAccessible::installFactory(panelAccessible);
+        return true;
+    }();
+    (void)installed;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TrackBar
 
 TrackBar::TrackBar(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    installPanelAccessibles();
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+}
+
+float TrackBar::pageStep() const {
+    return std::max(1.0f, std::round((max_ - min_) / 10.0f));
+}
+
+QString TrackBar::valueText() const {
+    return valueText_ ? valueText_(value_) : QString::number(std::lround(value_));
+}
+
+void TrackBar::setValueByUser(float v) {
+    if (dragging_) {
+        setValue(v);  // within the drag's own action
+        return;
+    }
+    emit UserActionStarted();
+    setValue(v);
+    emit UserActionEnded();
+}
+
+void TrackBar::keyPressEvent(QKeyEvent* event) {
+    const float at = std::round(value_);
+    float target;
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+            target = at - singleStep();
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+            target = at + singleStep();
+            break;
+        case Qt::Key_PageUp:
+            target = at + pageStep();
+            break;
+        case Qt::Key_PageDown:
+            target = at - pageStep();
+            break;
+        case Qt::Key_Home:
+            target = min_;
+            break;
+        case Qt::Key_End:
+            target = max_;
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+    setValueByUser(target);
 }
 
 void TrackBar::setRange(float min, float max) {
@@ -86,6 +253,10 @@ void TrackBar::setValue(float v) {
     }
     value_ = clamped;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, value_);
+        QAccessible::updateAccessibility(&changed);
+    }
     emit Change();
 }
 
@@ -186,9 +357,67 @@ void TrackBar::wheelEvent(QWheelEvent* event) {
 
 RadioButton::RadioButton(const QString& text, const QString& groupName, QWidget* parent)
     : QRadioButton(text, parent), groupName_(groupName) {
+    installPanelAccessibles();
     // Exclusion is by group name across the whole window, not by parent.
     setAutoExclusive(false);
-    connect(this, &QAbstractButton::toggled, this, [this] { emit Change(); });
+    connect(this, &QAbstractButton::toggled, this, [this] {
+        emit Change();
+        updateTabStops();
+    });
+}
+
+QList<RadioButton*> RadioButton::group() const {
+    QWidget* top = window();
+    QList<RadioButton*> members;
+    for (RadioButton* b : top->findChildren<RadioButton*>()) {
+        if (b->groupName_ == groupName_) {
+            members.append(b);
+        }
+    }
+    std::stable_sort(members.begin(), members.end(), [top](RadioButton* a, RadioButton* b) {
+        const QPoint pa = a->mapTo(top, QPoint(0, 0));
+        const QPoint pb = b->mapTo(top, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return members;
+}
+
+void RadioButton::updateTabStops() {
+    const QList<RadioButton*> members = group();
+    const bool anyChecked =
+        std::any_of(members.begin(), members.end(), [](RadioButton* b) { return b->isChecked(); });
+    for (RadioButton* b : members) {
+        b->setFocusPolicy(!anyChecked || b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void RadioButton::keyPressEvent(QKeyEvent* event) {
+    int step = 0;
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        default:
+            QRadioButton::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+    const QList<RadioButton*> members = group();
+    const qsizetype at = members.indexOf(this);
+    if (at < 0 || members.size() < 2) {
+        return;
+    }
+    // As Qt's own radio buttons: the focus moves round the group and checks where it lands.
+    RadioButton* next = members[(at + step + members.size()) % members.size()];
+    next->setFocus(Qt::OtherFocusReason);
+    emit next->UserActionStarted();
+    next->setIsChecked(true);
+    emit next->UserActionEnded();
 }
 
 void RadioButton::setIsChecked(bool checked) {
@@ -310,7 +539,9 @@ void Caption::changeEvent(QEvent* event) {
 
 // ---------------------------------------------------------------- ValueBox
 
-ValueBox::ValueBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
+ValueBox::ValueBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+    installPanelAccessibles();
+}
 
 void ValueBox::paintEvent(QPaintEvent* event) {
     if (hasFocus() || hasSelectedText()) {
@@ -337,7 +568,25 @@ void ValueBox::changeEvent(QEvent* event) {
 
 // ---------------------------------------------------------------- ImageView
 
-ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {
+    installPanelAccessibles();
+}
+
+void ImageView::setClickable(bool clickable) {
+    clickable_ = clickable;
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ImageView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (clickable_ && !event->isAutoRepeat() &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void ImageView::setOwnImage(const QImage& image) {
     own_ = image;
@@ -440,6 +689,11 @@ void ImageView::paintEvent(QPaintEvent* event) {
     const QRect covered = coveredRect();
     if (covered.isEmpty()) {
         painter.drawImage(target, *source_, sourceRect());
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
         return;
     }
     const bool known = holdsShown(painter, event->region(), covered);

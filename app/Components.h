@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "dialogs/PaintCache.h"
 
@@ -16,8 +17,11 @@ namespace ramelo {
 
 // A horizontal track bar with a continuous single-precision value. A value assigned by the
 // program is clamped into [Min, Max]; dragging the thumb gives values with fractions.
-// Change is emitted only when the value really changes. It never takes keyboard focus and
-// leaves the mouse wheel to its parent, except while its thumb is being dragged.
+// Change is emitted only when the value really changes. It takes the focus by Tab or a click:
+// the arrow keys move it by one, Page Up and Page Down by a tenth of its range, Home and End to
+// its bounds, each key press bracketed as one user action. It leaves the mouse wheel to its
+// parent, except while its thumb is being dragged. Screen readers see a slider whose value they
+// can read and set.
 class TrackBar : public QWidget {
     Q_OBJECT
   public:
@@ -36,6 +40,15 @@ class TrackBar : public QWidget {
     // The widget x at which the thumb's centre stands for the value.
     double xOfValue(float v) const;
 
+    // The steps of the keys: an arrow key, and Page Up or Page Down.
+    float singleStep() const { return 1.0f; }
+    float pageStep() const;
+    // The value as a screen reader reads it (by default the rounded value).
+    QString valueText() const;
+    void setValueText(std::function<QString(float)> text) { valueText_ = std::move(text); }
+    // Sets the value as the user does with a key: one user action.
+    void setValueByUser(float v);
+
   signals:
     void Change();
     // Bracket a drag of the thumb, press to release (the Change signals it raises in between).
@@ -50,6 +63,7 @@ class TrackBar : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     QSize sizeHint() const override { return {126, 19}; }
 
   private:
@@ -65,13 +79,16 @@ class TrackBar : public QWidget {
     float value_ = 0;
     bool dragging_ = false;
     double grabOffset_ = 0;  // press x minus the thumb's centre
+    std::function<QString(float)> valueText_;
     PaintCache cache_;
 };
 
 // A radio button excluding the other buttons of the same group name in the same window.
 // When it becomes checked (click or program), the checked button of its group is unchecked
 // first and raises its Change; then this one raises its Change. Assigning the current state
-// raises nothing; clicking a checked button changes nothing.
+// raises nothing; clicking a checked button changes nothing. From the keyboard a group is one
+// stop of the Tab chain (its checked button, or each button while none is checked), and the
+// arrow keys move the check through the group, each move one user action.
 class RadioButton : public QRadioButton {
     Q_OBJECT
   public:
@@ -80,6 +97,8 @@ class RadioButton : public QRadioButton {
     QString GroupName() const { return groupName_; }
     bool IsChecked() const { return isChecked(); }
     void setIsChecked(bool checked);
+    // The buttons of the same group name in the same window, in reading order.
+    QList<RadioButton*> group() const;
 
   signals:
     void Change();
@@ -91,8 +110,12 @@ class RadioButton : public QRadioButton {
     void nextCheckState() override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Only the checked button of a group takes the focus by Tab (each while none is checked).
+    void updateTabStops();
+
     QString groupName_;
     PaintCache cache_;
 };
@@ -164,10 +187,18 @@ class Caption : public QLabel {
 // Shows an image scaled by one factor on both axes to the largest size that fits the widget's
 // bounds, centred, smoothly. The image is either its own or one that lives elsewhere (the
 // picture bitmap); a change of that image shows at the next paint. Clicked on a left click.
+// A clickable view (the emblem) takes the focus by Tab and is clicked with Space or Return too;
+// screen readers see it as a button, and any other view as a picture.
 class ImageView : public QWidget {
     Q_OBJECT
   public:
     explicit ImageView(QWidget* parent);
+
+    void setClickable(bool clickable);
+    bool clickable() const { return clickable_; }
+    // What a screen reader reads as the description (asked for when it is read).
+    void setDescription(std::function<QString()> describe) { describe_ = std::move(describe); }
+    QString description() const { return describe_ ? describe_() : accessibleDescription(); }
 
     void setOwnImage(const QImage& image);
     // An image that stands for a picture of `logicalSize` drawn `scale` times larger (a high
@@ -199,6 +230,7 @@ class ImageView : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     // The logical size of the image and the part of it that holds it.
@@ -229,6 +261,8 @@ class ImageView : public QWidget {
     bool copyRows(QPainter& painter, const QImage& view, const QRegion& parts) const;
 
     QImage own_;
+    bool clickable_ = false;
+    std::function<QString()> describe_;
     const QImage* source_ = nullptr;
     QSize logical_;
     double scale_ = 1.0;

@@ -193,12 +193,12 @@ void TForm1::buildComponents() {
     // The six parameter rows: an unnamed label holding the row labels, value boxes, track bars.
     auto* rows = new QLabel(Panel2);
     rows->setGeometry(50, 10, 120, 145);
-    Label1 = label(rows, "Label1", QStringLiteral(u"幹の太さ"), 0, 0);
-    Label2 = label(rows, "Label2", QStringLiteral(u"幹の長さ"), 0, 25);
-    Label3 = label(rows, "Label3", QStringLiteral(u"左右の枝の長さ(%)"), 0, 50);
-    Label4 = label(rows, "Label4", QStringLiteral(u"次の枝の角度"), 0, 75);
-    Label5 = label(rows, "Label5", QStringLiteral(u"次の角度の変化(%)"), 0, 100);
-    Label6 = label(rows, "Label6", QStringLiteral(u"真ん中の枝長(%)"), 0, 125);
+    Label1 = label(rows, "Label1", tr("幹の太さ"), 0, 0);
+    Label2 = label(rows, "Label2", tr("幹の長さ"), 0, 25);
+    Label3 = label(rows, "Label3", tr("左右の枝の長さ(%)"), 0, 50);
+    Label4 = label(rows, "Label4", tr("次の枝の角度"), 0, 75);
+    Label5 = label(rows, "Label5", tr("次の角度の変化(%)"), 0, 100);
+    Label6 = label(rows, "Label6", tr("真ん中の枝長(%)"), 0, 125);
 
     EditTW = valueBox(Panel2, "EditTW", QStringLiteral("20"), 180, 7, 37);
     EditTL = valueBox(Panel2, "EditTL", QStringLiteral("120"), 180, 32, 37);
@@ -216,35 +216,31 @@ void TForm1::buildComponents() {
 
     // Option groups.
     Panel1 = panel(Panel2, "Panel1", 356, 8, 141, 45);
-    RadioButtonLF = place(new RadioButton(QStringLiteral(u"緑葉"), QStringLiteral("1"), Panel1),
-                          "RadioButtonLF", 1, 3, 68, 19);
-    RadioButtonLF2 = place(new RadioButton(QStringLiteral(u"紅葉"), QStringLiteral("1"), Panel1),
+    RadioButtonLF = place(new RadioButton(tr("緑葉"), QStringLiteral("1"), Panel1), "RadioButtonLF",
+                          1, 3, 68, 19);
+    RadioButtonLF2 = place(new RadioButton(tr("紅葉"), QStringLiteral("1"), Panel1),
                            "RadioButtonLF2", 72, 3, 64, 19);
-    RadioButtonFW = place(new RadioButton(QStringLiteral(u"花"), QStringLiteral("1"), Panel1),
-                          "RadioButtonFW", 1, 23, 63, 19);
-    CheckBoxLFOn =
-        place(new CheckBox(QStringLiteral(u"付ける"), Panel1), "CheckBoxLFOn", 73, 23, 65, 19);
-    CheckBoxBLV = place(new CheckBox(QStringLiteral(u"長さのゆらぎ"), Panel2), "CheckBoxBLV", 353,
-                        56, 98, 19);
-    CheckBoxBWV = place(new CheckBox(QStringLiteral(u"広がりのゆらぎ"), Panel2), "CheckBoxBWV", 353,
-                        76, 105, 19);
-    CheckBoxRD = place(new CheckBox(QStringLiteral(u"時々枝が折れる"), Panel2), "CheckBoxRD", 460,
-                       56, 119, 19);
-    CheckBoxWB =
-        place(new CheckBox(QStringLiteral(u"枝がくねる"), Panel2), "CheckBoxWB", 460, 76, 120, 19);
+    RadioButtonFW = place(new RadioButton(tr("花"), QStringLiteral("1"), Panel1), "RadioButtonFW",
+                          1, 23, 63, 19);
+    CheckBoxLFOn = place(new CheckBox(tr("付ける"), Panel1), "CheckBoxLFOn", 73, 23, 65, 19);
+    CheckBoxBLV = place(new CheckBox(tr("長さのゆらぎ"), Panel2), "CheckBoxBLV", 353, 56, 98, 19);
+    CheckBoxBWV =
+        place(new CheckBox(tr("広がりのゆらぎ"), Panel2), "CheckBoxBWV", 353, 76, 105, 19);
+    CheckBoxRD = place(new CheckBox(tr("時々枝が折れる"), Panel2), "CheckBoxRD", 460, 56, 119, 19);
+    CheckBoxWB = place(new CheckBox(tr("枝がくねる"), Panel2), "CheckBoxWB", 460, 76, 120, 19);
     Panel3 = panel(Panel2, "Panel3", 356, 99, 232, 24);
-    RadioButton2Div = place(new RadioButton(QStringLiteral(u"枝2本"), QStringLiteral("2"), Panel3),
+    RadioButton2Div = place(new RadioButton(tr("枝2本"), QStringLiteral("2"), Panel3),
                             "RadioButton2Div", 3, 3, 65, 19);
-    RadioButton3Div = place(new RadioButton(QStringLiteral(u"枝3本"), QStringLiteral("2"), Panel3),
+    RadioButton3Div = place(new RadioButton(tr("枝3本"), QStringLiteral("2"), Panel3),
                             "RadioButton3Div", 72, 3, 65, 19);
-    RadioButtonLR = place(new RadioButton(QStringLiteral(u"左右交互"), QStringLiteral("2"), Panel3),
+    RadioButtonLR = place(new RadioButton(tr("左右交互"), QStringLiteral("2"), Panel3),
                           "RadioButtonLR", 142, 3, 78, 19);
     Panel4 = panel(Panel2, "Panel4", 356, 130, 232, 24);
-    RadioButtonUp = place(new RadioButton(QStringLiteral(u"枝上向き"), QStringLiteral("3"), Panel4),
+    RadioButtonUp = place(new RadioButton(tr("枝上向き"), QStringLiteral("3"), Panel4),
                           "RadioButtonUp", 3, 3, 81, 19);
-    RadioButtonDown = place(new RadioButton(QStringLiteral(u"下向き"), QStringLiteral("3"), Panel4),
+    RadioButtonDown = place(new RadioButton(tr("下向き"), QStringLiteral("3"), Panel4),
                             "RadioButtonDown", 86, 3, 70, 19);
-    RadioButtonNorm = place(new RadioButton(QStringLiteral(u"普通"), QStringLiteral("3"), Panel4),
+    RadioButtonNorm = place(new RadioButton(tr("普通"), QStringLiteral("3"), Panel4),
                             "RadioButtonNorm", 160, 3, 61, 19);
 
     // The rest of the panel.
@@ -253,25 +249,137 @@ void TForm1::buildComponents() {
     Image2->setGeometry(8, 8, 33, 33);
     Image2->setOwnImage(emblemImage(32));
     EditNB = valueBox(Panel2, "EditNB", QStringLiteral("0"), 502, 17, 33);
-    CornerButtonDraw = place(new CornerButton(QStringLiteral(u"枝を増やす"), kCornerRadius, Panel2),
+    CornerButtonDraw = place(new CornerButton(tr("枝を増やす"), kCornerRadius, Panel2),
                              "CornerButtonDraw", 542, 5, 113, 24);
-    CornerButtonBack = place(new CornerButton(QStringLiteral(u"枝を減らす"), kCornerRadius, Panel2),
+    CornerButtonBack = place(new CornerButton(tr("枝を減らす"), kCornerRadius, Panel2),
                              "CornerButtonBack", 542, 32, 113, 24);
-    CornerButtonRedraw = place(new CornerButton(QStringLiteral(u"書き直す"), kCornerRadius, Panel2),
+    CornerButtonRedraw = place(new CornerButton(tr("書き直す"), kCornerRadius, Panel2),
                                "CornerButtonRedraw", 660, 18, 70, 22);
-    Label7 = label(Panel2, "Label7", QStringLiteral(u"プリセット："), 595, 65);
+    Label7 = label(Panel2, "Label7", tr("プリセット："), 595, 65);
     Button1 = place(new PushButton(QStringLiteral("A"), Panel2), "Button1", 600, 82, 28, 22);
     Button2 = place(new PushButton(QStringLiteral("B"), Panel2), "Button2", 632, 82, 28, 22);
     Button3 = place(new PushButton(QStringLiteral("C"), Panel2), "Button3", 664, 82, 28, 22);
     Button4 = place(new PushButton(QStringLiteral("D"), Panel2), "Button4", 696, 82, 28, 22);
-    Label8 = label(Panel2, "Label8", QStringLiteral(u"ユーザ設定："), 594, 114);
-    CornerButtonOption =
-        place(new CornerButton(QStringLiteral(u"保存／読み込み"), kCornerRadius, Panel2),
-              "CornerButtonOption", 602, 131, 120, 22);
-    for (QPushButton* b :
-         {Button1, Button2, Button3, Button4, static_cast<QPushButton*>(CornerButtonOption)}) {
-        b->setFocusPolicy(Qt::NoFocus);
+    Label8 = label(Panel2, "Label8", tr("ユーザ設定："), 594, 114);
+    CornerButtonOption = place(new CornerButton(tr("保存／読み込み"), kCornerRadius, Panel2),
+                               "CornerButtonOption", 602, 131, 120, 22);
+    describeControls();
+}
+
+void TForm1::describeControls() {
+    // What each control does, in one line with its range, for its tooltip; the rows' labels and
+    // value boxes say what their track bar says.
+    struct Row {
+        QLabel* label;
+        QLineEdit* box;
+        TrackBar* bar;
+        QString name;
+        QString help;
+    };
+    const Row rows[] = {
+        {Label1, EditTW, TrackBarTW, tr("Trunk width"), tr("Trunk width, 1 to 60 pixels")},
+        {Label2, EditTL, TrackBarTL, tr("Trunk length"), tr("Trunk length, 3 to 400 pixels")},
+        {Label3, EditBL, TrackBarBL, tr("Side-branch length"),
+         tr("Side-branch length, 10 to 150 per cent of the branch it grows from")},
+        {Label4, EditBW, TrackBarBW, tr("Spread angle"), tr("Spread angle, 1 to 150 degrees")},
+        {Label5, EditGR, TrackBarGR, tr("Change of the spread"),
+         tr("Change of the spread from level to level, 50.0 to 150.0 per cent")},
+        {Label6, EditCBL, TrackBarCBL, tr("Centre-branch length"),
+         tr("Centre-branch length, 10 to 300 per cent of a side branch")},
+    };
+    for (const Row& r : rows) {
+        r.label->setToolTip(r.help);
+        r.box->setToolTip(r.help);
+        r.bar->setToolTip(r.help);
+        r.bar->setAccessibleName(r.name);
+        r.box->setAccessibleName(tr("%1 value").arg(r.name));
     }
+    TrackBarGR->setValueText(
+        [](float v) { return formatGR(static_cast<long double>(Round(v)) / 10); });
+    EditNB->setToolTip(tr("Number of levels, 0 to the growth limit"));
+    EditNB->setAccessibleName(tr("Number of levels"));
+
+    RadioButtonLF->setToolTip(tr("Green leaves at the tips"));
+    RadioButtonLF2->setToolTip(tr("Autumn leaves at the tips"));
+    RadioButtonFW->setToolTip(tr("Flowers at the tips"));
+    CheckBoxLFOn->setToolTip(tr("Leaves or flowers at the tips, on or off"));
+    CheckBoxBLV->setToolTip(tr("Each branch length varies a little at random"));
+    CheckBoxBWV->setToolTip(tr("Each spread angle varies a little at random"));
+    CheckBoxRD->setToolTip(tr("Now and then a side branch grows only one level more"));
+    CheckBoxWB->setToolTip(tr("Every branch winds as a random curve"));
+    RadioButton2Div->setToolTip(tr("Two branches at each fork"));
+    RadioButton3Div->setToolTip(tr("Three branches at each fork, 5 levels fewer at most"));
+    RadioButtonLR->setToolTip(tr("A centre branch and one side branch, left and right by turns"));
+    RadioButtonUp->setToolTip(tr("Branches turn upwards"));
+    RadioButtonDown->setToolTip(tr("Branches turn downwards"));
+    RadioButtonNorm->setToolTip(tr("Branches keep their spread"));
+    CornerButtonDraw->setToolTip(tr("One level more, up to the growth limit (or the wheel up)"));
+    CornerButtonBack->setToolTip(tr("One level fewer, down to 0 (or the wheel down)"));
+    CornerButtonRedraw->setToolTip(tr("Draw the tree again, anew where a random option is on"));
+    for (QPushButton* b : {Button1, Button2, Button3, Button4}) {
+        b->setToolTip(tr("Preset tree %1").arg(b->text()));
+        b->setAccessibleName(tr("Preset %1").arg(b->text()));
+    }
+    CornerButtonOption->setToolTip(tr("Favourite trees, and saving the picture to a file"));
+    Image2->setClickable(true);
+    Image2->setToolTip(tr("About Ramelo"));
+    Image2->setAccessibleName(tr("About Ramelo"));
+    Image1->setAccessibleName(tr("Tree picture"));
+    Image1->setDescription([this] { return pictureDescription(); });
+
+    // The Tab order: the emblem, the six rows top to bottom, then the options and the buttons,
+    // each block row by row.
+    QWidget* order[] = {Image2,
+                        TrackBarTW,
+                        TrackBarTL,
+                        TrackBarBL,
+                        TrackBarBW,
+                        TrackBarGR,
+                        TrackBarCBL,
+                        RadioButtonLF,
+                        RadioButtonLF2,
+                        RadioButtonFW,
+                        CheckBoxLFOn,
+                        CheckBoxBLV,
+                        CheckBoxRD,
+                        CheckBoxBWV,
+                        CheckBoxWB,
+                        RadioButton2Div,
+                        RadioButton3Div,
+                        RadioButtonLR,
+                        RadioButtonUp,
+                        RadioButtonDown,
+                        RadioButtonNorm,
+                        CornerButtonDraw,
+                        CornerButtonRedraw,
+                        CornerButtonBack,
+                        Button1,
+                        Button2,
+                        Button3,
+                        Button4,
+                        CornerButtonOption};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+QString TForm1::pictureDescription() const {
+    QString division;
+    switch (P.ND) {
+        case 1:
+            division = tr("alternating");
+            break;
+        case 3:
+            division = tr("three-way");
+            break;
+        default:
+            division = tr("two-way");
+            break;
+    }
+    if (P.NB == 1) {
+        return tr("Tree, 1 level, %1").arg(division);
+    }
+    return tr("Tree, %1 levels, %2").arg(P.NB).arg(division);
 }
 
 void TForm1::connectHandlers() {
@@ -447,7 +555,7 @@ bool TForm1::event(QEvent* e) {
 // ---------------------------------------------------------------- window events
 
 void TForm1::FormCreate() {
-    setWindowTitle(QStringLiteral("Ramelo for Windows"));
+    setWindowTitle(tr("Ramelo for Windows"));
 
     WindowPlacement placement;
     try {

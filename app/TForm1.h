@@ -221,6 +221,10 @@ class TForm1 : public QWidget, public MainWindowLink {
     void restore(const TreeState& state);
 
     void buildComponents();
+    // Tooltips, the names screen readers read, and the Tab order.
+    void describeControls();
+    // What a screen reader says of the picture: "Tree, 5 levels, two-way".
+    QString pictureDescription() const;
     void connectHandlers();
     void trackBarChange(TrackBar* bar, QLineEdit* box, int32_t& field);
     void radioChange(RadioButton* button, int32_t& field, int32_t value);

@@ -1,9 +1,14 @@
 #include "dialogs/About.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QSvgRenderer>
 
+#include "dialogs/Accessible.h"
 #include "dialogs/UiSeam.h"
 
 namespace ramelo {
@@ -13,11 +18,12 @@ QString productLine() {
 }
 
 QString makerLine() {
-    return QStringLiteral("(c) The Ramelo developers");
+    return QCoreApplication::translate("About", "(c) The Ramelo developers");
 }
 
 QString aboutText() {
-    return QStringLiteral("　　　木を描くソフト Ramelo for Windows　　　\r\n") + makerLine();
+    return QCoreApplication::translate("About", "　　　木を描くソフト Ramelo for Windows　　　") +
+           QStringLiteral("\r\n") + makerLine();
 }
 
 void showAboutBox(QWidget* parent) {
@@ -46,8 +52,31 @@ QIcon emblemIcon() {
 }
 
 EmblemImage::EmblemImage(QWidget* parent) : QLabel(parent) {
+    installDialogAccessibles();
     setPixmap(emblemPixmap());
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void EmblemImage::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (!event->isAutoRepeat() &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        emit clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void EmblemImage::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (hasFocus()) {
+        QPainter p(this);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
 }
 
 void EmblemImage::mousePressEvent(QMouseEvent* event) {

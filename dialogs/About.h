@@ -26,7 +26,8 @@ QImage emblemImage(int side);
 QPixmap emblemPixmap();
 QIcon emblemIcon();
 
-// An image control that shows the emblem and reports a click on it.
+// An image control that shows the emblem and reports a click on it, or Space or Return while it
+// has the focus; screen readers see a button.
 class EmblemImage : public QLabel {
     Q_OBJECT
   public:
@@ -38,6 +39,8 @@ class EmblemImage : public QLabel {
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     bool pressed_ = false;

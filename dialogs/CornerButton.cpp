@@ -1,12 +1,26 @@
 #include "dialogs/CornerButton.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QStyleOptionButton>
 
 namespace ramelo {
 
 PushButton::PushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+void PushButton::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter press the focused button, in a dialog or not (Space as QPushButton does).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat()) {
+            click();
+        }
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
 
 // As QPushButton paints itself, through the cache.
 void PushButton::paintEvent(QPaintEvent* event) {

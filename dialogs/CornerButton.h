@@ -7,6 +7,7 @@
 namespace ramelo {
 
 // A push button that keeps its painting between repaints that change nothing (see PaintCache).
+// Return and Enter press it as Space does.
 class PushButton : public QPushButton {
     Q_OBJECT
   public:
@@ -15,6 +16,7 @@ class PushButton : public QPushButton {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     PaintCache cache_;

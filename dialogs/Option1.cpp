@@ -10,17 +10,18 @@
 #include <QPushButton>
 
 #include "dialogs/About.h"
+#include "dialogs/Accessible.h"
 #include "dialogs/CornerButton.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/ExportErrors.h"
 #include "dialogs/MainWindowLink.h"
-#include "export/PictureFile.h"
-#include "export/SvgWriter.h"
 #include "dialogs/SaveData.h"
 #include "dialogs/SlotPreview.h"
-#include "tree/RandomSource.h"
-#include "settings/Settings.h"
 #include "dialogs/UiSeam.h"
+#include "export/PictureFile.h"
+#include "export/SvgWriter.h"
+#include "settings/Settings.h"
+#include "tree/RandomSource.h"
 
 namespace ramelo {
 
@@ -41,7 +42,7 @@ QString TOptionFrm::memoryName(int n) {
 
 TOptionFrm::TOptionFrm(MainWindowLink& Form1) : QDialog(Form1.widget()), Form1_(Form1) {
     setObjectName(QStringLiteral("OptionFrm"));
-    setUpDialogFrame(*this, QStringLiteral("Save your favorite trees"), QSize(548, 377));
+    setUpDialogFrame(*this, tr("Save your favorite trees"), QSize(548, 377));
 
     Image1 = new EmblemImage(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -56,7 +57,7 @@ TOptionFrm::TOptionFrm(MainWindowLink& Form1) : QDialog(Form1.widget()), Form1_(
     Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setGeometry(8, 48, 529, 281);
 
-    Label11 = new QLabel(QStringLiteral("Tree Name"), Panel1);
+    Label11 = new QLabel(tr("Tree Name"), Panel1);
     Label11->setObjectName(QStringLiteral("Label11"));
     Label11->move(228, 3);
     Label11->adjustSize();
@@ -71,24 +72,31 @@ TOptionFrm::TOptionFrm(MainWindowLink& Form1) : QDialog(Form1.widget()), Form1_(
         Label[i]->move(n == 10 ? 8 : 11, y + 3);
         Label[i]->adjustSize();
 
-        ButtonW[i] = new QPushButton(QStringLiteral("Save ") + nn, Panel1);
+        ButtonW[i] = new QPushButton(tr("Save %1").arg(nn), Panel1);
         ButtonW[i]->setObjectName(QStringLiteral("ButtonW") + nn);
         ButtonW[i]->setGeometry(32, y, 80, 22);
 
-        ButtonR[i] = new QPushButton(QStringLiteral("Read ") + nn, Panel1);
+        ButtonR[i] = new QPushButton(tr("Read %1").arg(nn), Panel1);
         ButtonR[i]->setObjectName(QStringLiteral("ButtonR") + nn);
         ButtonR[i]->setGeometry(128, y, 80, 22);
 
         // The names change only through the row's store and clear buttons.
-        Edit[i] = new QLineEdit(Panel1);
+        Edit[i] = new NameField(Panel1);
         Edit[i]->setObjectName(QStringLiteral("Edit") + nn);
         Edit[i]->setGeometry(224, y, 230, 22);
         Edit[i]->setReadOnly(true);
         Edit[i]->setFocusPolicy(Qt::NoFocus);
 
-        ButtonClear[i] = new QPushButton(QStringLiteral("Clear"), Panel1);
+        ButtonClear[i] = new QPushButton(tr("Clear"), Panel1);
         ButtonClear[i]->setObjectName(QStringLiteral("ButtonClear") + nn);
         ButtonClear[i]->setGeometry(467, y, 45, 22);
+
+        ButtonW[i]->setToolTip(tr("Store the tree on screen in slot %1, under a name").arg(n));
+        ButtonR[i]->setToolTip(tr("Draw the tree of slot %1").arg(n));
+        Edit[i]->setToolTip(tr("Name of slot %1").arg(n));
+        Edit[i]->setAccessibleName(tr("Name of slot %1").arg(n));
+        ButtonClear[i]->setToolTip(tr("Clear the name of slot %1").arg(n));
+        ButtonClear[i]->setAccessibleName(tr("Clear %1").arg(nn));
 
         connect(ButtonW[i], &QPushButton::clicked, this,
                 [this, n] { guarded(this, [this, n] { ButtonWClick(n); }); });
@@ -98,7 +106,7 @@ TOptionFrm::TOptionFrm(MainWindowLink& Form1) : QDialog(Form1.widget()), Form1_(
                 [this, n] { guarded(this, [this, n] { ButtonClearClick(n); }); });
     }
 
-    CornerButtonSaveBmp = new CornerButton(QStringLiteral("Save to Image File..."), 11, this);
+    CornerButtonSaveBmp = new CornerButton(tr("Save to Image File..."), 11, this);
     CornerButtonSaveBmp->setObjectName(QStringLiteral("CornerButtonSaveBmp"));
     CornerButtonSaveBmp->setGeometry(8, 336, 161, 22);
 
@@ -109,9 +117,16 @@ TOptionFrm::TOptionFrm(MainWindowLink& Form1) : QDialog(Form1.widget()), Form1_(
                          QStringLiteral("png"), QStringLiteral("bmp")});
     ComboBox1->setCurrentIndex(0);
 
-    CornerButtonClose = new CornerButton(QStringLiteral("Close"), 11, this);
+    CornerButtonClose = new CornerButton(tr("Close"), 11, this);
     CornerButtonClose->setObjectName(QStringLiteral("CornerButtonClose"));
     CornerButtonClose->setGeometry(408, 336, 129, 22);
+
+    Image1->setToolTip(tr("About Ramelo"));
+    Image1->setAccessibleName(tr("About Ramelo"));
+    CornerButtonSaveBmp->setToolTip(tr("Save the picture to an image file"));
+    ComboBox1->setToolTip(tr("The file type that saving proposes"));
+    ComboBox1->setAccessibleName(tr("File type"));
+    CornerButtonClose->setToolTip(tr("Close this dialog"));
 
     SaveDialog1.DefaultExt = QStringLiteral("jpg");
     SaveDialog1.FileName = QStringLiteral("MyTree01.jpg");

@@ -13,9 +13,9 @@ namespace ramelo {
 
 TSaveDataFrm::TSaveDataFrm(MainWindowLink& Form1, QWidget* owner) : QDialog(owner), Form1_(Form1) {
     setObjectName(QStringLiteral("SaveDataFrm"));
-    setUpDialogFrame(*this, QStringLiteral("Ramelo - Save data"), QSize(486, 108));
+    setUpDialogFrame(*this, tr("Ramelo - Save data"), QSize(486, 108));
 
-    Label1 = new QLabel(QStringLiteral("Tree Name :"), this);
+    Label1 = new QLabel(tr("Tree Name :"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(8, 18);
     Label1->adjustSize();
@@ -24,13 +24,18 @@ TSaveDataFrm::TSaveDataFrm(MainWindowLink& Form1, QWidget* owner) : QDialog(owne
     SaveTreeNameEdit->setObjectName(QStringLiteral("SaveTreeNameEdit"));
     SaveTreeNameEdit->setGeometry(96, 16, 369, 22);
 
-    SaveDataButton = new CornerButton(QStringLiteral("Save"), 11, this);
+    SaveDataButton = new CornerButton(tr("Save"), 11, this);
     SaveDataButton->setObjectName(QStringLiteral("SaveDataButton"));
     SaveDataButton->setGeometry(104, 64, 137, 22);
 
-    CancelButton = new CornerButton(QStringLiteral("Cancel"), 11, this);
+    CancelButton = new CornerButton(tr("Cancel"), 11, this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setGeometry(272, 64, 137, 22);
+
+    SaveTreeNameEdit->setToolTip(tr("The name of the tree to store"));
+    SaveTreeNameEdit->setAccessibleName(tr("Tree name"));
+    SaveDataButton->setToolTip(tr("Store the tree under this name"));
+    CancelButton->setToolTip(tr("Close without storing"));
 
     connect(SaveDataButton, &QPushButton::clicked, this,
             [this] { guarded(this, [this] { SaveDataButtonClick(); }); });
@@ -68,7 +73,7 @@ void TSaveDataFrm::WriteIniFile(const QString& MemoryName) {
 void TSaveDataFrm::SaveDataButtonClick() {
     // Only the empty text is no name: blanks are a name.
     if (SaveTreeNameEdit->text().isEmpty()) {
-        ui().information(this, QStringLiteral("木に名前をつけてください。"));
+        ui().information(this, tr("木に名前をつけてください。"));
         return;
     }
     WriteIniFile(Form1_.SaveTreeMemNum());

@@ -1,5 +1,6 @@
 #include "dialogs/UiSeam.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -62,6 +63,10 @@ std::optional<QString> UiSeam::saveFileName(QWidget* parent, const QString& file
         return std::nullopt;
     }
     return dialog.selectedFiles().constFirst();
+}
+
+QString unknownErrorText() {
+    return QCoreApplication::translate("UiSeam", "Unknown error");
 }
 
 UiSeam& ui() { return current ? *current : realSeam(); }

@@ -48,6 +48,9 @@ private:
     UiSeam* previous_;
 };
 
+// The text of an error that tells nothing of itself.
+QString unknownErrorText();
+
 // Runs an event handler so that no exception crosses Qt's event dispatch: an exception that
 // escapes it is shown in an error box with its text and an OK button, the rest of the handler
 // is skipped and the program goes on.
@@ -58,7 +61,7 @@ void guarded(QWidget* parent, F&& handler) {
     } catch (const std::exception& e) {
         ui().error(parent, QString::fromUtf8(e.what()));
     } catch (...) {
-        ui().error(parent, QStringLiteral("Unknown error"));
+        ui().error(parent, unknownErrorText());
     }
 }
 

@@ -179,20 +179,20 @@ struct Options {
                             QStringLiteral("Write the tree growing, level by level: an animated "
                                            "gif or webp, or numbered png frames.")};
     QCommandLineOption frameMs{QStringLiteral("frame-ms"),
-                               QStringLiteral("--grow: each frame's time in milliseconds "
-                                              "(default 150)."),
+                               QStringLiteral("With --grow, each frame's time in "
+                                              "milliseconds (default 150)."),
                                QStringLiteral("N")};
     QCommandLineOption holdMs{QStringLiteral("hold-ms"),
-                              QStringLiteral("--grow: how long the whole tree is held, in "
-                                             "milliseconds (default 1500)."),
+                              QStringLiteral("With --grow, how long the whole tree is held, "
+                                             "in milliseconds (default 1500)."),
                               QStringLiteral("N")};
     QCommandLineOption tween{QStringLiteral("tween"),
-                             QStringLiteral("--grow: K frames between two levels in which the "
-                                            "new branches grow (default 0)."),
+                             QStringLiteral("With --grow, K frames between two levels in "
+                                            "which the new branches grow (default 0)."),
                              QStringLiteral("K")};
     QCommandLineOption quality{QStringLiteral("quality"),
-                               QStringLiteral("--grow to webp: lossy at quality N (0 to 100) "
-                                              "instead of lossless."),
+                               QStringLiteral("With --grow to webp, lossy at quality N (0 to "
+                                              "100) instead of lossless."),
                                QStringLiteral("N")};
 };
 
@@ -349,6 +349,60 @@ void showProgress(int done, int total) {
     std::fflush(stderr);
 }
 
+// The values of a key for --set: what the window's controls allow (the command itself takes
+// any value the settings file would).
+QString valuesOf(const ParamKey& key) {
+    struct Values {
+        ParamField field;
+        const char* text;
+    };
+    static const Values table[] = {
+        {&TreeParams::TW, "1 to 60: trunk width, pixels"},
+        {&TreeParams::TL, "3 to 400: trunk length, pixels"},
+        {&TreeParams::BL, "10 to 150: side-branch length, per cent"},
+        {&TreeParams::BW, "1 to 150: spread angle, degrees"},
+        {&TreeParams::GR, "0.5 to 1.5: change of the spread per level"},
+        {&TreeParams::CBL, "10 to 300: centre-branch length, per cent"},
+        {&TreeParams::NB, "0 to MaxNumOfBranch: levels (at most 14, 9 three-way)"},
+        {&TreeParams::LFOn, "0 or 1: leaves or flowers at the tips"},
+        {&TreeParams::LT, "1 green leaves, 2 flowers, 3 autumn leaves"},
+        {&TreeParams::BLVar, "0 or 1: length variation"},
+        {&TreeParams::BWVar, "0 or 1: spread variation"},
+        {&TreeParams::RandDiv, "0 or 1: occasional breaks"},
+        {&TreeParams::ND, "1 alternating, 2 two-way, 3 three-way"},
+        {&TreeParams::BDir, "0 no bias, 1 upwards, 2 downwards"},
+        {&TreeParams::WB, "0 or 1: winding branches"},
+        {&TreeParams::MaxNB, "0 to 14: growth limit, levels"},
+        {&TreeParams::LeafSize, "at most 20 either sign: leaf radius, pixels"},
+        {&TreeParams::DrawRange, "pixels: drawing margin"},
+    };
+    for (const Values& v : table) {
+        if (v.field == key.field) {
+            return QString::fromLatin1(v.text);
+        }
+    }
+    return key.kind() == KeyKind::Colour ? QStringLiteral("colour: $AARRGGBB") : QString();
+}
+
+// What --help adds after the options: the keys of --set and the exit status.
+QString helpEpilogue() {
+    QString text = QStringLiteral("\nKeys for --set, with the values the window allows:\n");
+    for (ParamSection section :
+         {ParamSection::Ramelo, ParamSection::Option, ParamSection::Application}) {
+        for (const ParamKey* key : keysOf(section)) {
+            const QString name = QString::fromLatin1(key->name) + QStringLiteral("=");
+            text += QStringLiteral("  %1 %2\n").arg(name, -22).arg(valuesOf(*key));
+        }
+    }
+    text += QStringLiteral(
+        "\nExit status:\n"
+        "  0    done\n"
+        "  1    a render or write failed\n"
+        "  2    bad usage\n"
+        "  130  stopped by SIGINT or SIGTERM (Ctrl+C): the file being written is dropped\n");
+    return text;
+}
+
 }  // namespace
 
 QString numberedPath(const QString& path, int index, int count) {
@@ -415,8 +469,7 @@ QString failureMessage(const SaveFailure& failure) {
 int runRenderCommand(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Draws a tree with Ramelo's drawing core and writes it to FILE.\n"
-                       "Exit codes: 0 done, 1 a render or write failed, 2 bad usage."));
+        QStringLiteral("Draws a tree with Ramelo's drawing core and writes it to FILE."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const Options o;
@@ -429,7 +482,7 @@ int runRenderCommand(const QStringList& arguments) {
         return kExitUsage;
     }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        std::fputs((parser.helpText() + helpEpilogue()).toUtf8().constData(), stdout);
         return kExitOk;
     }
     if (parser.isSet(version)) {

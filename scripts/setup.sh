@@ -6,11 +6,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgif-dev libuchardet-dev libwebp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk
   xvfb openbox xdotool x11-utils imagemagick
+  dbus at-spi2-core python3-pyatspi
   librsvg2-bin help2man desktop-file-utils appstream dpkg-dev file
 )
 

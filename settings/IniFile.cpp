@@ -5,6 +5,7 @@
 
 #include "settings/IniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -535,7 +536,8 @@ QString lockPathOf(const QString& path) {
 }
 
 [[noreturn]] void failWrite(const QString& path) {
-    const QString message = QFileInfo(path).absoluteFilePath() + QStringLiteral(" に書き込めません");
+    const QString message = QCoreApplication::translate("Settings", "%1 に書き込めません")
+                                .arg(QFileInfo(path).absoluteFilePath());
     throw SettingsWriteError(message.toStdString());
 }
 

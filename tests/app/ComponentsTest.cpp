@@ -55,7 +55,7 @@ TEST(TrackBarTest, ThumbFollowsTheMouseWithoutSnapping) {
     bar->setRange(500, 1500);
     bar->setValue(920);
     window.show();
-    EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(bar->focusPolicy(), Qt::StrongFocus);
     // Pressing on the thumb keeps it where it is; moving the mouse moves it by the same amount.
     const double x0 = bar->xOfValue(920);
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(static_cast<int>(x0), 9));

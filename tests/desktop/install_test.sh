@@ -71,7 +71,22 @@ grep -q '^\.TH RAMELO-RENDER' <<<"$render1" || fail "ramelo-render(1) has no tit
 for option in output settings slot preset set size scale background seed count; do
   grep -q -- "-\\\\-$option" <<<"$render1" || fail "ramelo-render(1) does not describe --$option"
 done
-zcat "$root/share/man/man1/ramelo.1.gz" | grep -q '^\.TH RAMELO 1' || fail "ramelo(1) has no title line"
+# Each option's own line names that option alone (an option whose text began with another
+# option ran into its name), and the page lists the keys of --set and the exit status 130.
+glued='\\fR( <[^>]*>)?  +\\fB\\-'
+if grep -A1 '^\.TP' <<<"$render1" | grep -qE -- "$glued"; then
+  fail "ramelo-render(1) runs an option's text into its name: $(grep -E -- "$glued" <<<"$render1" | head -1)"
+fi
+for key in TreeWidth GRate NumberOfDivision BranchDirection LeafSize; do
+  grep -q "^$key=" <<<"$render1" || fail "ramelo-render(1) does not list the key $key of --set"
+done
+grep -q '^130$' <<<"$render1" || fail "ramelo-render(1) does not give the exit status 130"
+ramelo1=$(zcat "$root/share/man/man1/ramelo.1.gz")
+grep -q '^\.TH RAMELO 1' <<<"$ramelo1" || fail "ramelo(1) has no title line"
+# The panel's table: every label with its English meaning and range.
+for row in '幹の太さ.*Trunk width.*1 to 60' '次の角度の変化(%).*50.0 to 150.0' '保存／読み込み'; do
+  grep -q -- "$row" <<<"$ramelo1" || fail "ramelo(1) has no row '$row' in the panel's table"
+done
 
 # --- the installed renderer runs ---
 out=$("$root/bin/ramelo-render" --version) || fail "installed ramelo-render --version failed"
