@@ -208,6 +208,11 @@ bool TOptionFrm::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Leave:
             if (widget == Panel1) hidePreview();
             break;
+        case QEvent::ToolTip:
+            // On a stored slot's row the preview is the row's tooltip: the controls' own
+            // one-line tooltips would stand over the picture.
+            if (previewRow_ != 0 && Preview && Preview->isVisible()) return true;
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::KeyPress:

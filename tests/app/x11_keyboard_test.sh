@@ -79,8 +79,8 @@ sleep 1
 keys ctrl+a
 xdotool type --delay 60 "kbd.png"
 keys Return
-wait_for 30 test -s "$tmp/out/kbd.png" || fail "no picture was exported"
-[ "$(identify -format '%m' "$tmp/out/kbd.png" 2>/dev/null)" = PNG ] || fail "the export is no PNG"
+wait_for 30 test -s "$pictures/kbd.png" || fail "no picture was exported into the Pictures folder"
+[ "$(identify -format '%m' "$pictures/kbd.png" 2>/dev/null)" = PNG ] || fail "the export is no PNG"
 sleep 0.5
 keys Tab Tab Return          # the list of types, then Close
 wait_for 30 dialog_gone 'Save your favorite trees' || fail "Close did not close the dialog"
