@@ -1,5 +1,6 @@
 #include "dialogs/About.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -16,8 +17,13 @@ QString makerLine() {
     return QStringLiteral("(c) The Ramelo developers");
 }
 
+QString programVersion() {
+    return QStringLiteral(RAMELO_VERSION);
+}
+
 QString aboutText() {
-    return QStringLiteral("　　　木を描くソフト Ramelo for Windows　　　\r\n") + makerLine();
+    return QStringLiteral("　　　木を描くソフト Ramelo for Windows　　　\r\n") + makerLine() +
+           QCoreApplication::translate("About", " – version %1").arg(programVersion());
 }
 
 void showAboutBox(QWidget* parent) {

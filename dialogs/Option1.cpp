@@ -11,6 +11,7 @@
 #include "dialogs/DialogFrame.h"
 #include "dialogs/ExportErrors.h"
 #include "dialogs/MainWindowLink.h"
+#include "dialogs/PictureExport.h"
 #include "export/PictureFile.h"
 #include "export/SvgWriter.h"
 #include "dialogs/SaveData.h"
@@ -208,13 +209,7 @@ void TOptionFrm::CornerButtonSaveBmpClick() {
     if (!SaveDialog1.Execute(this)) {
         return;
     }
-    const QString& path = SaveDialog1.FileName;
-    const SaveResult failure =
-        isSvgPath(path) ? saveSvg(Form1_.lastPass().ops, path, SvgStyle::startOf(Form1_.lastPass()))
-                        : savePicture(Form1_.picture(), path);
-    if (failure) {
-        ui().error(this, exportErrorText(*failure));
-    }
+    exportShownPicture(Form1_, SaveDialog1.FileName, this);
 }
 
 }  // namespace ramelo

@@ -1,9 +1,14 @@
 #include "dialogs/UiSeam.h"
 
 #include <QDialog>
+#include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPixmap>
+#include <QProgressDialog>
 
 #include "dialogs/DialogFrame.h"
 
@@ -15,9 +20,35 @@ UiSeam& realSeam() {
     return seam;
 }
 UiSeam* current = nullptr;
+
+// The progress dialog of the real seam.
+class DialogProgress final : public Progress {
+public:
+    DialogProgress(QWidget* parent, const QString& text, int steps)
+        : dialog_(text, QProgressDialog::tr("Cancel"), 0, steps, parent) {
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setWindowTitle(messageBoxCaption());
+        dialog_.setMinimumDuration(400);
+        dialog_.setValue(0);
+    }
+    void setDone(int done) override { dialog_.setValue(done); }
+    bool cancelled() override { return dialog_.wasCanceled(); }
+
+private:
+    QProgressDialog dialog_;
+};
+
 }  // namespace
 
+Progress::~Progress() = default;
+
 UiSeam::~UiSeam() = default;
+
+QAction* UiSeam::popUp(QMenu& menu, const QPoint& at) { return menu.exec(at); }
+
+std::unique_ptr<Progress> UiSeam::progress(QWidget* parent, const QString& text, int steps) {
+    return std::make_unique<DialogProgress>(parent, text, steps);
+}
 
 void UiSeam::information(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Information, messageBoxCaption(), text, QMessageBox::Ok, parent);
@@ -52,6 +83,16 @@ std::optional<QString> UiSeam::saveFileName(QWidget* parent, const QString& file
         return std::nullopt;
     }
     return dialog.selectedFiles().constFirst();
+}
+
+void UiSeam::drag(QWidget* source, QMimeData* data, const QImage& icon) {
+    auto* drag = new QDrag(source);
+    drag->setMimeData(data);
+    if (!icon.isNull()) {
+        drag->setPixmap(QPixmap::fromImage(icon));
+        drag->setHotSpot(QPoint(icon.width() / 2, icon.height() / 2));
+    }
+    drag->exec(Qt::CopyAction);
 }
 
 UiSeam& ui() { return current ? *current : realSeam(); }

@@ -126,15 +126,16 @@ TEST_F(MainWindow, StoredPlacementIsAppliedAndAWidthOf500OpensAt800) {
     EXPECT_EQ(w.picture().size(), QSize(796, 452));
 }
 
-TEST_F(MainWindow, AStoredSizeBeyondAnyScreenIsCapped) {
+TEST_F(MainWindow, AStoredSizeBeyondAnyScreenIsCappedThenFitsTheScreen) {
     writeIni("[Window]\r\nWidth=20000\r\nHeight=30000\r\n");
     TForm1 w(iniPath());
     const QSize cap = TForm1::largestStoredSize();
     EXPECT_GE(cap.width(), 4096);
     EXPECT_LT(cap.width(), 20000);
-    EXPECT_EQ(w.Width(), cap.width());
-    EXPECT_EQ(w.Height(), cap.height());
+    // The creation pass drew no larger than the cap; the window then opens on its screen.
     EXPECT_EQ(w.picture().size(), QSize(cap.width() - 4, cap.height() - 198));
+    const QRect screen = TForm1::screenAreas().front();
+    EXPECT_EQ(QRect(w.Left(), w.Top(), w.Width(), w.Height()), screen);
 }
 
 TEST_F(MainWindow, BitmapTakesTheOuterSizeAtTheNextPaint) {
@@ -523,7 +524,7 @@ TEST_F(MainWindow, ClosingSavesPlacementAndParameters) {
         FramedForm w(iniPath());
         w.show();
         w.move(60, 70);
-        w.resize(900, 650);  // outer 916 x 689
+        w.resize(784, 650);  // outer 800 x 689, within the offscreen screen
         w.P.TW = 33;
         w.close();
         EXPECT_TRUE(ui_.errors.empty());
@@ -533,7 +534,7 @@ TEST_F(MainWindow, ClosingSavesPlacementAndParameters) {
     TForm1 again(iniPath());
     EXPECT_EQ(again.Left(), 60);
     EXPECT_EQ(again.Top(), 70);
-    EXPECT_EQ(again.Width(), 916);
+    EXPECT_EQ(again.Width(), 800);
     EXPECT_EQ(again.Height(), 689);
     EXPECT_EQ(again.P.TW, 33);
 }
