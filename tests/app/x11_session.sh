@@ -156,15 +156,26 @@ shot() { import -window root "$tmp/$1.png" || fail "screenshot failed"; }
 # ini_value KEY: the first value of KEY in the settings file.
 ini_value() { sed -n "s/^$1=//p" "$ini" | head -1 | tr -d '\r'; }
 
-# Where a picture of bw x bh logical pixels stands on screen, scaled into Image1 by one factor
-# and centred, for a window of the given scale (1, or the QT_SCALE_FACTOR): sets pic_x, pic_y,
-# pic_w, pic_h in screen pixels, the part of it that is whole pixels of the picture.
+# Where a picture of bw x bh logical pixels stands on screen for a window of the given scale
+# (1, or the QT_SCALE_FACTOR): within 4 pixels of Image1's size on both axes at its own size,
+# centred on whole pixels (halves up), otherwise scaled into Image1 by one factor and centred.
+# Sets pic_x, pic_y, pic_w, pic_h in screen pixels, the part of it that is whole pixels of the
+# picture (and on screen).
 picture_rect() {
   local bw=$1 bh=$2 s=${3:-1}
   read -r pic_x pic_y pic_w pic_h < <(awk -v cw="$cw" -v ch="$ch" -v cx="$cx" -v cy="$cy" \
-    -v bw="$bw" -v bh="$bh" -v s="$s" 'BEGIN {
+    -v bw="$bw" -v bh="$bh" -v s="$s" 'function abs(v) { return v < 0 ? -v : v }
+    function floor(v) { return v == int(v) || v > 0 ? int(v) : int(v) - 1 }
+    BEGIN {
       aw = cw / s; ah = ch / s - 169; f = aw / bw; if (ah / bh < f) f = ah / bh;
       x0 = cx + (aw - bw * f) / 2 * s; y0 = cy + (ah - bh * f) / 2 * s;
+      if (abs(aw - bw) <= 4 && abs(ah - bh) <= 4) {
+        f = 1; x0 = cx + floor((aw - bw) / 2 + 0.5) * s; y0 = cy + floor((ah - bh) / 2 + 0.5) * s;
+        if (x0 < cx) { x0 = cx } if (y0 < cy) { y0 = cy }
+        x1 = cx + floor((aw - bw) / 2 + 0.5) * s + bw * s; y1 = cy + floor((ah - bh) / 2 + 0.5) * s + bh * s;
+        if (x1 > cx + cw) { x1 = cx + cw } if (y1 > cy + ah * s) { y1 = cy + ah * s }
+        printf "%d %d %d %d\n", x0, y0, x1 - x0, y1 - y0; exit
+      }
       x1 = x0 + bw * f * s; y1 = y0 + bh * f * s;
       xi = int(x0) + (x0 > int(x0)); yi = int(y0) + (y0 > int(y0));
       printf "%d %d %d %d\n", xi, yi, int(x1) - xi, int(y1) - yi }')
