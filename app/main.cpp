@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "app/CloseOnSignal.h"
 #include "app/TForm1.h"
 #include "dialogs/About.h"
 #include "settings/Settings.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Ramelo"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("ramelo.org"));
     ramelo::TForm1 window(settingsPath);  // sets Form1, then runs FormCreate
+    ramelo::closeOnTerminationSignals(window);
     window.show();
     return app.exec();
 }
