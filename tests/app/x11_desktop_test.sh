@@ -28,30 +28,10 @@ key() {
   xdotool key --clearmodifiers "$@"
 }
 
-# save_through_dialog PATH: answers the file-save dialog that has just been asked for with PATH.
-save_through_dialog() {
-  local files=""
-  find_file_dialog() {
-    files=$(xdotool search --all --onlyvisible --pid "$app_pid" --name . 2>/dev/null | grep -v -x -e "$wid" | head -1)
-    [ -n "$files" ]
-  }
-  wait_for 30 find_file_dialog || fail "the file-save dialog did not open"
-  settle_geometry "$files"
-  xdotool windowactivate --sync "$files" >/dev/null 2>&1
-  sleep 0.5
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 30 "$1"
-  xdotool key --clearmodifiers Return
-  wait_for 60 test -s "$1" || fail "nothing was saved to $1"
-  gone() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name . 2>/dev/null | grep -v -x -e "$wid" >/dev/null; }
-  wait_for 30 gone || fail "the file-save dialog stayed open"
-  geometry
-}
-
 # export_picture NAME: the picture as Ctrl+S saves it, into $tmp/out/NAME.
 export_picture() {
   key ctrl+s
-  save_through_dialog "$tmp/out/$1"
+  answer_file_dialog "$tmp/out/$1"
 }
 
 # picture_menu KEYS...: opens the menu on the picture with the right button and picks an entry
@@ -126,7 +106,7 @@ command_line() {
   [[ $line == ramelo-render\ * ]] || fail "the clipboard holds no ramelo-render command"
   export_picture export.png
   picture_menu Down Down Down Return  # "Copy picture", "Save picture…", "Save at 2x…"
-  save_through_dialog "$tmp/out/x2.png"
+  answer_file_dialog "$tmp/out/x2.png"
 
   mkdir -p "$tmp/path" "$tmp/cmd"
   ln -sf "$(realpath "$render")" "$tmp/path/ramelo-render"
@@ -198,13 +178,7 @@ wayland() {
   note "the tree is on the Wayland screen"
   cp "$tmp/wayland.png" "${RAMELO_SCREENSHOT:-$PWD/x11_desktop_wayland.png}" 2>/dev/null
   kill -TERM "$app_pid"
-  wait_for 30 app_ended || fail "ramelo still runs 30 s after SIGTERM"
-  wait "$app_pid"
-  local rc=$?
-  [ "$rc" -eq 0 ] || {
-    cat "$tmp/app.log" >&2
-    fail "ramelo ended with status $rc"
-  }
+  app_wait_end SIGTERM
   note "saved: Left=$(ini_value Left) Top=$(ini_value Top) Width=$(ini_value Width) Height=$(ini_value Height)"
   [ "$(ini_value Left),$(ini_value Top)" = "37,41" ] || fail "Left and Top were written over"
   [ "$(ini_value Width)x$(ini_value Height)" = 820x640 ] || fail "the size was not kept"

@@ -141,7 +141,12 @@ app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 app_close() {
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1
   xdotool key --clearmodifiers alt+F4
-  wait_for 30 app_ended || fail "ramelo still runs 30 s after the window manager closed its window"
+  app_wait_end "the window manager closed its window"
+}
+
+# app_wait_end WHAT: waits for the program to end with status 0 after WHAT.
+app_wait_end() {
+  wait_for 30 app_ended || fail "ramelo still runs 30 s after $1"
   wait "$app_pid"
   local rc=$?
   [ "$rc" -eq 0 ] || {
@@ -152,6 +157,31 @@ app_close() {
 }
 
 shot() { import -window root "$tmp/$1.png" || fail "screenshot failed"; }
+
+# answer_file_dialog PATH [WINDOW...]: answers the file-save dialog that has just been asked
+# for (the program's visible window other than $wid and the WINDOWs given) with PATH, and waits
+# for the file.
+answer_file_dialog() {
+  local path=$1 files="" others=(-e "$wid")
+  shift
+  local w
+  for w in "$@"; do others+=(-e "$w"); done
+  find_file_dialog() {
+    files=$(xdotool search --all --onlyvisible --pid "$app_pid" --name . 2>/dev/null | grep -v -x "${others[@]}" | head -1)
+    [ -n "$files" ]
+  }
+  wait_for 30 find_file_dialog || fail "the file-save dialog did not open"
+  settle_geometry "$files"
+  xdotool windowactivate --sync "$files" >/dev/null 2>&1
+  sleep 0.5
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 30 "$path"
+  xdotool key --clearmodifiers Return
+  wait_for 60 test -s "$path" || fail "nothing was saved to $path"
+  file_dialog_gone() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name . 2>/dev/null | grep -v -x "${others[@]}" >/dev/null; }
+  wait_for 30 file_dialog_gone || fail "the file-save dialog stayed open"
+  geometry
+}
 
 # ini_value KEY: the first value of KEY in the settings file.
 ini_value() { sed -n "s/^$1=//p" "$ini" | head -1 | tr -d '\r'; }
