@@ -244,6 +244,13 @@ TEST_F(PictureMenuTest, GrowthAnimationIsTheRenderersAndACancelLeavesNothingWrit
     ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
     EXPECT_EQ(mine.readAll(), bytes);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), before);
+
+    // A larger picture cancelled once it is drawn is not written either.
+    ui.answers = {file("x4.png")};
+    ui.cancelAt = 1;
+    run(w, QStringLiteral("Save at 4x…"));
+    EXPECT_FALSE(QFile::exists(file("x4.png")));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 TEST_F(PictureMenuTest, ClipboardAndDragCarryThePictureAndItsSvg) {

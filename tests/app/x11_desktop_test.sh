@@ -154,8 +154,11 @@ wayland() {
     >"$tmp/weston.log" 2>&1) &
   started+=($!)
   wait_for 30 test -S "$tmp/run/$socket" || skip "weston did not start: $(tail -3 "$tmp/weston.log")"
+  # In a sanitizer build: Mesa's EGL driver is unloaded before the leak report, and only a full
+  # unwind still names it (scripts/lsan.supp) in the allocations it keeps.
   (cd "$tmp/out" && exec env HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" WAYLAND_DISPLAY="$socket" \
-    QT_QPA_PLATFORM=wayland DISPLAY= "$tmp/bin/ramelo" >"$tmp/app.log" 2>&1) &
+    QT_QPA_PLATFORM=wayland DISPLAY= ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
+    "$tmp/bin/ramelo" >"$tmp/app.log" 2>&1) &
   app_pid=$!
   started+=("$app_pid")
   # The picture: the trunk's colour where the window draws, on a screenshot of the compositor.
