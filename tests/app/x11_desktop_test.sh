@@ -5,15 +5,17 @@
 #                  picture on screen is that export too, pixel for pixel
 #   command-line   the picture menu's "Copy as command line", run in a shell, writes the picture
 #                  that Ctrl+S saves; its "Save at 2x…" is that command with --scale 2
+#   drag           the picture dragged onto another program drops a PNG file of the picture
 #   oversize       a stored size larger than the 1280 x 1024 screen opens inside it
 #   wayland        under weston (headless, pixman) the window opens and draws, and a close (the
 #                  session's SIGTERM) saves its size but leaves Left and Top as the file had them
-# Usage: x11_desktop_test.sh SCENARIO RAMELO RAMELO_RENDER
+# Usage: x11_desktop_test.sh SCENARIO RAMELO RAMELO_RENDER [TEXT_SOURCE]
 # Exit 77: skipped (no X server or no compositor could start).
 here=$(cd "$(dirname "$0")" && pwd)
 scenario=${1:?usage: x11_desktop_test.sh SCENARIO RAMELO RAMELO_RENDER}
 exe=${2:?}
 render=${3:?}
+text_source=${4:-}
 # shellcheck source=tests/app/x11_session.sh
 . "$here/x11_session.sh"
 command -v xclip >/dev/null || fail "xclip is missing (scripts/setup.sh installs it)"
@@ -125,6 +127,42 @@ command_line() {
   app_close
 }
 
+# ---------------------------------------------------------------- drag
+drag() {
+  [ -x "$text_source" ] || fail "no drop target given"
+  x11_start 1280x1024x24
+  install_app "$exe"
+  steady_tree
+  app_start
+  settle_geometry
+  QT_QPA_PLATFORM=xcb "$text_source" 1000 700 >"$tmp/dropped.txt" 2>"$tmp/source.log" &
+  started+=($!)
+  local target=""
+  find_target() { target=$(xdotool search --onlyvisible --name '^ramelo-text-source$' | head -1); [ -n "$target" ]; }
+  wait_for 60 find_target || fail "the drop target did not show"
+  local mx=$cx my=$cy mw=$cw
+  settle_geometry "$target"
+  local tx=$((cx + cw / 2)) ty=$((cy + ch / 2))
+  geometry
+  local sx=$((mx + mw / 2)) sy=$((my + 100)) i
+  xdotool mousemove "$sx" "$sy" mousedown 1
+  for i in $(seq 1 20); do
+    xdotool mousemove $((sx + (tx - sx) * i / 20)) $((sy + (ty - sy) * i / 20))
+    sleep 0.05
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  wait_for 30 test -s "$tmp/dropped.txt" || fail "nothing was dropped on the other program"
+  local dropped
+  dropped=$(head -1 "$tmp/dropped.txt")
+  note "dropped: $dropped"
+  [[ $dropped == *.png ]] || fail "the drop is no PNG file: $dropped"
+  [ "$(identify -format '%m' "$dropped")" = PNG ] || fail "$dropped is not a PNG picture"
+  export_picture export.png
+  same_pixels "$dropped" "$tmp/out/export.png" || fail "the dropped file is not the picture"
+  app_close
+}
+
 # ---------------------------------------------------------------- oversize
 oversize() {
   x11_start 1280x1024x24
@@ -191,6 +229,7 @@ wayland() {
 case "$scenario" in
   clipboard) clipboard ;;
   command-line) command_line ;;
+  drag) drag ;;
   oversize) oversize ;;
   wayland) wayland ;;
   *) fail "unknown scenario $scenario" ;;
