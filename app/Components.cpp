@@ -321,7 +321,8 @@ void ValueBox::fitText(const QString& widest) {
     setTextMargins(0, 0, 0, 0);
     QStyleOptionFrame option;
     initStyleOption(&option);
-    const int contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width();
+    const int contents =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width();
     const int frame = std::max(0, (width() - contents) / 2);
     const int spare = 2 * kInnerMargin + 2 * frame;
     QFont f = font();
@@ -414,7 +415,8 @@ QRectF ImageView::targetRect() const {
     if (iw <= 0 || ih <= 0) {
         return {};
     }
-    const bool ownSize = std::abs(width() - iw) <= kOwnSizeSlack && std::abs(height() - ih) <= kOwnSizeSlack;
+    const bool ownSize =
+        std::abs(width() - iw) <= kOwnSizeSlack && std::abs(height() - ih) <= kOwnSizeSlack;
     const double factor = ownSize ? 1.0 : std::min(width() / iw, height() / ih);
     const double w = iw * factor;
     const double h = ih * factor;

@@ -41,8 +41,8 @@ Overloaded(F...) -> Overloaded<F...>;
 // shortest digits that read back as the same double, with a power of ten ("87E-2" for 0.87).
 QString realText(long double value) {
     char buf[64];
-    const auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::scientific);
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
+                                         std::chars_format::scientific);
     if (ec != std::errc()) return QStringLiteral("0");
     const std::string_view text(buf, size_t(end - buf));  // "-8.7e-01"
     const size_t e = text.find('e');
@@ -51,7 +51,8 @@ QString realText(long double value) {
         if (c == '-' || (c >= '0' && c <= '9')) digits += c;
     }
     int exponent = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(),
+                    exponent);
     const size_t significant = digits.size() - (digits[0] == '-' ? 1 : 0);
     exponent -= int(significant) - 1;
     QString out = QString::fromLatin1(digits.data(), qsizetype(digits.size()));
@@ -60,17 +61,18 @@ QString realText(long double value) {
 }
 
 QString valueText(const TreeParams& params, const ParamKey& key) {
-    return std::visit(
-        Overloaded{
-            [&](int32_t TreeParams::*f) { return QString::number(params.*f); },
-            [&](bool TreeParams::*f) { return QString::number(params.*f ? 1 : 0); },
-            [&](long double TreeParams::*f) { return realText(params.*f); },
-            [&](int64_t TreeParams::*f) {
-                return QStringLiteral("0x") +
-                       QStringLiteral("%1").arg(uint32_t(params.*f), 8, 16, QLatin1Char('0')).toUpper();
-            },
-        },
-        key.field);
+    return std::visit(Overloaded{
+                          [&](int32_t TreeParams::*f) { return QString::number(params.*f); },
+                          [&](bool TreeParams::*f) { return QString::number(params.*f ? 1 : 0); },
+                          [&](long double TreeParams::*f) { return realText(params.*f); },
+                          [&](int64_t TreeParams::*f) {
+                              return QStringLiteral("0x") +
+                                     QStringLiteral("%1")
+                                         .arg(uint32_t(params.*f), 8, 16, QLatin1Char('0'))
+                                         .toUpper();
+                          },
+                      },
+                      key.field);
 }
 
 QString shellWord(const QString& word) {
@@ -100,7 +102,9 @@ QStringList renderArguments(const TreeParams& params, uint64_t seed, const PassF
                   << QString::fromLatin1(key->name) + QLatin1Char('=') + valueText(params, *key);
         }
     }
-    const auto size = [](long long w, long long h) { return QStringLiteral("%1x%2").arg(w).arg(h); };
+    const auto size = [](long long w, long long h) {
+        return QStringLiteral("%1x%2").arg(w).arg(h);
+    };
     words << QStringLiteral("--seed") << QString::number(seed);
     words << QStringLiteral("--size") << size(frame.pictureWidth(), frame.pictureHeight());
     const long long areaWidth = static_cast<long long>(frame.areaWidth);
@@ -178,7 +182,8 @@ void PictureMenu::saveScaled(int scale) {
         const QImage image = render::drawPassOps(pass, pass.ops, output);
         progress->setDone(1);
         if (progress->cancelled()) return;
-        failure = image.isNull() ? render::writePass(pass, output, path) : ramelo::savePicture(image, path);
+        failure = image.isNull() ? render::writePass(pass, output, path)
+                                 : ramelo::savePicture(image, path);
         progress->setDone(2);
     }
     if (failure) ui().error(parent(), exportErrorText(*failure));

@@ -71,9 +71,10 @@ QRect placeOnScreens(const QRect& frame, const std::vector<QRect>& screens, int 
     if (reached && fits) {
         return frame;
     }
-    const int w = std::max(std::min(frame.width(), home->width()), std::min(frame.width(), minimum.width()));
-    const int h =
-        std::max(std::min(frame.height(), home->height()), std::min(frame.height(), minimum.height()));
+    const int w = std::max(std::min(frame.width(), home->width()),
+                           std::min(frame.width(), minimum.width()));
+    const int h = std::max(std::min(frame.height(), home->height()),
+                           std::min(frame.height(), minimum.height()));
     if (reached && w == frame.width() && h == frame.height()) {
         return frame;  // no smaller than the minimum, and already where the user put it
     }

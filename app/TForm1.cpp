@@ -163,7 +163,8 @@ void TForm1::addShortcuts() {
         auto* action = new QAction(this);
         action->setShortcuts(keys);
         addAction(action);
-        connect(action, &QAction::triggered, this, [this, run] { guarded(this, [&] { (this->*run)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, run] { guarded(this, [&] { (this->*run)(); }); });
     };
     add({QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TForm1::Undo);
     add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
@@ -171,7 +172,8 @@ void TForm1::addShortcuts() {
     add({QKeySequence(Qt::CTRL | Qt::Key_S)}, &TForm1::savePictureKey);
     add({QKeySequence(Qt::CTRL | Qt::Key_C)}, &TForm1::copyPictureKey);
     // Closing runs the exit save, as closing through the window system does.
-    add({QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)}, &TForm1::closeKey);
+    add({QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)},
+        &TForm1::closeKey);
     add({QKeySequence(Qt::Key_F1)}, &TForm1::Image2Click);
 }
 

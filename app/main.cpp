@@ -16,10 +16,10 @@ constexpr int kExitUsage = 2;
 // Qt's own options, which QApplication takes off the command line itself (-style fusion,
 // -platform offscreen, ...): accepted here so that they are not refused, and left out of --help.
 void addQtOptions(QCommandLineParser& parser) {
-    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin",
-                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "style",
-                             "stylesheet", "display", "geometry", "session", "name", "title",
-                             "visual"}) {
+    for (const char* name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+          "qwindowicon", "qwindowtitle", "style", "stylesheet", "display", "geometry", "session",
+          "name", "title", "visual"}) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
@@ -52,7 +52,8 @@ int readCommandLine(const QStringList& arguments) {
         QString text = parser.helpText().replace(QStringLiteral("<executable_name>"),
                                                  QStringLiteral("ramelo"));
         text += QCoreApplication::translate(
-            "main", "\nQt's own options work as well, among them -style STYLE and -platform NAME.\n");
+            "main",
+            "\nQt's own options work as well, among them -style STYLE and -platform NAME.\n");
         std::fputs(text.toLocal8Bit().constData(), stdout);
         return 0;
     }

@@ -32,8 +32,8 @@ SaveFailure cannotAllocate(const DisplayList& pass, const PassOutput& output, co
 }
 
 // One frame, drawn as the still picture is drawn; throws when it cannot be allocated.
-QImage frameImage(const DisplayList& pass, const std::vector<DrawOp>& ops,
-                  const PassOutput& output, const QString& path) {
+QImage frameImage(const DisplayList& pass, const std::vector<DrawOp>& ops, const PassOutput& output,
+                  const QString& path) {
     QImage image = drawPassOps(pass, ops, output);
     if (image.isNull()) throw PictureSaveError(cannotAllocate(pass, output, path));
     return image;

@@ -38,12 +38,14 @@ TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutAWindowAndOtherWordsAreRefus
                     .hasMatch())
         << version.out.toStdString();
     // Qt's own options go with it, as QApplication takes them.
-    EXPECT_EQ(ramelo({QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-v")}).out,
-              version.out);
+    EXPECT_EQ(
+        ramelo({QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-v")}).out,
+        version.out);
 
     const Outcome help = ramelo({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: ramelo [options]"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: ramelo [options]")))
+        << help.out.toStdString();
     EXPECT_TRUE(help.out.contains(QStringLiteral("--version")));
     EXPECT_TRUE(help.out.contains(QStringLiteral("-style")));
 
@@ -85,7 +87,8 @@ TEST_F(AppTest, WhereTheSystemPlacesWindowsTheStoredPlaceIsNeitherAppliedNorOver
         showExposed(w);
         w.move(-3, -30);  // where such a system reports it
         w.resize(820, 620);
-        size = QStringLiteral("Width=%1\r\nHeight=%2\r\n").arg(w.Width()).arg(w.Height()).toLatin1();
+        size =
+            QStringLiteral("Width=%1\r\nHeight=%2\r\n").arg(w.Width()).arg(w.Height()).toLatin1();
         w.close();
     }
     const QByteArray ini = readIni();
@@ -123,8 +126,8 @@ TEST_F(AppTest, TheSpreadBoxShowsItsWidestValueWhole) {
     const QFontMetrics metrics(box->font());
     const int whole = inkWidth(box, TForm1::formatGR(150));
     const int tail = inkWidth(box, TForm1::formatGR(50));
-    EXPECT_GE(whole, tail + metrics.horizontalAdvance(QLatin1Char('1')) - 2) << "whole " << whole
-        << "150.0: " << whole << " pixels of ink, 50.0: " << tail;
+    EXPECT_GE(whole, tail + metrics.horizontalAdvance(QLatin1Char('1')) - 2)
+        << "whole " << whole << "150.0: " << whole << " pixels of ink, 50.0: " << tail;
     // The other boxes keep QLineEdit's own margins.
     EXPECT_EQ(w.EditTW->textMargins(), QMargins());
 }

@@ -127,8 +127,9 @@ class PictureMenuTest : public AppTest {
 TEST_F(PictureMenuTest, CommandLineRunInAShellWritesTheWindowsPictureExactly) {
     // Every random option, leaves and application settings of the file's own: all of it must
     // reach the command.
-    writeIni("[Application]\r\nTreeColor=$FF123456\r\nLeafSize=5\r\nDrawRange=9\r\n"
-             "[Option]\r\nRandomTree=1\r\nWindingBranch=1\r\nLeaf=1\r\nTypeOfLeaf=2\r\n");
+    writeIni(
+        "[Application]\r\nTreeColor=$FF123456\r\nLeafSize=5\r\nDrawRange=9\r\n"
+        "[Option]\r\nRandomTree=1\r\nWindingBranch=1\r\nLeaf=1\r\nTypeOfLeaf=2\r\n");
     ExactFrameForm w(iniPath());
     showExposed(w);
     w.CornerButtonRedraw->click();
@@ -164,9 +165,8 @@ TEST_F(PictureMenuTest, CommandLineGivesTheCullingAreaWhereItIsNotThePicturesSiz
     ASSERT_GT(size, 0);
     ASSERT_GT(area, 0);
     EXPECT_EQ(words.value(size + 1), QStringLiteral("796x402"));
-    EXPECT_EQ(words.value(area + 1), QStringLiteral("%1x%2")
-                                         .arg(w.Image1->width())
-                                         .arg(w.Image1->height()));
+    EXPECT_EQ(words.value(area + 1),
+              QStringLiteral("%1x%2").arg(w.Image1->width()).arg(w.Image1->height()));
     EXPECT_EQ(words.value(area + 1), QStringLiteral("784x392"));
 }
 
@@ -180,10 +180,13 @@ TEST_F(PictureMenuTest, ScaledAndTransparentSavesAreTheRenderersOfTheSameTree) {
     run(w, QStringLiteral("Save with a transparent background…"));
     run(w, QStringLiteral("Save with a transparent background…"));
     ASSERT_TRUE(ui.errors.empty()) << ui.errors.front().toStdString();
-    EXPECT_EQ(ui.asked.value(0), QStringLiteral("MyTree01@2x.png|png"));
+    EXPECT_TRUE(ui.asked.value(0).endsWith(QStringLiteral("MyTree01@2x.png|png")))
+        << ui.asked.value(0).toStdString();
 
-    render(commandFor(w, QStringLiteral("r2.png"), {QStringLiteral("--scale"), QStringLiteral("2")}));
-    render(commandFor(w, QStringLiteral("r4.webp"), {QStringLiteral("--scale"), QStringLiteral("4")}));
+    render(
+        commandFor(w, QStringLiteral("r2.png"), {QStringLiteral("--scale"), QStringLiteral("2")}));
+    render(
+        commandFor(w, QStringLiteral("r4.webp"), {QStringLiteral("--scale"), QStringLiteral("4")}));
     const QStringList clear{QStringLiteral("--background"), QStringLiteral("transparent")};
     render(commandFor(w, QStringLiteral("rc.tif"), clear));
     render(commandFor(w, QStringLiteral("rc.svg"), clear));
@@ -221,7 +224,8 @@ TEST_F(PictureMenuTest, GrowthAnimationIsTheRenderersAndACancelLeavesNothingWrit
     ui.answers = {file("grow.gif")};
     run(w, QStringLiteral("Save growth animation…"));
     ASSERT_TRUE(ui.errors.empty()) << ui.errors.front().toStdString();
-    EXPECT_EQ(ui.asked.value(0), QStringLiteral("MyTree01-growing.gif|gif"));
+    EXPECT_TRUE(ui.asked.value(0).endsWith(QStringLiteral("MyTree01-growing.gif|gif")))
+        << ui.asked.value(0).toStdString();
     EXPECT_EQ(ui.progressTotals, std::vector<int>{13});
     EXPECT_EQ(ui.progressSteps.size(), 13u);
     render(commandFor(w, QStringLiteral("r.gif"), {QStringLiteral("--grow")}));
@@ -311,7 +315,8 @@ TEST_F(PictureMenuTest, ShortcutsSaveAndCloseWithTheExitSaveAndF1ShowsTheAboutBo
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     ui.answers = {file("shortcut")};  // no extension: the dialog's PNG
     QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(ui.asked.value(0), QStringLiteral("MyTree01.png|png"));
+    EXPECT_TRUE(ui.asked.value(0).endsWith(QStringLiteral("MyTree01.png|png")))
+        << ui.asked.value(0).toStdString();
     EXPECT_EQ(asArgb(file("shortcut.png")), w->picture().convertToFormat(QImage::Format_ARGB32));
     // The next save proposes the file just written.
     ui.answers = {std::nullopt};

@@ -92,7 +92,8 @@ TEST_F(AppTest, TheWindowOpensOnAScreen) {
         {"Left=40\r\nTop=30\r\nWidth=800\r\nHeight=650\r\n", {40, 30, 800, 650}},
         // Wider than the screen: as wide as the screen, and on it.
         {"Left=40\r\nTop=30\r\nWidth=900\r\nHeight=650\r\n",
-         screen.width() >= 940 ? QRect(40, 30, 900, 650) : QRect(screen.left(), 30, screen.width(), 650)},
+         screen.width() >= 940 ? QRect(40, 30, 900, 650)
+                               : QRect(screen.left(), 30, screen.width(), 650)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window.toStdString());
