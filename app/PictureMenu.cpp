@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -40,6 +41,9 @@ Overloaded(F...) -> Overloaded<F...>;
 // A real number as ramelo-render's --set reads it whatever the locale's decimal separator: the
 // shortest digits that read back as the same double, with a power of ten ("87E-2" for 0.87).
 QString realText(long double value) {
+    if (!std::isfinite(static_cast<double>(value))) {
+        return QStringLiteral("0");  // no value the window's controls can reach
+    }
     char buf[64];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
                                          std::chars_format::scientific);
