@@ -175,7 +175,7 @@ answer_file_dialog() {
   xdotool windowactivate --sync "$files" >/dev/null 2>&1
   sleep 0.5
   xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 30 "$path"
+  xdotool type --delay 50 "$path"
   xdotool key --clearmodifiers Return
   wait_for 60 test -s "$path" || fail "nothing was saved to $path"
   file_dialog_gone() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name . 2>/dev/null | grep -v -x "${others[@]}" >/dev/null; }
