@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -89,6 +90,35 @@ QString shellWord(const QString& word) {
 
 // Stops a long save from its progress callback.
 struct Cancelled {};
+
+// Passes an encoder's writes on to the file, reports each to `progress` (which keeps its dialog
+// going) and fails every write once the user has cancelled.
+class ProgressDevice : public QIODevice {
+  public:
+    ProgressDevice(QIODevice& file, Progress& progress) : file_(file), progress_(progress) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return file_.isSequential(); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && file_.seek(pos); }
+    qint64 size() const override { return file_.size(); }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override {
+        if (progress_.cancelled()) {
+            setErrorString(QStringLiteral("cancelled"));
+            return -1;
+        }
+        const qint64 written = file_.write(data, len);
+        progress_.setDone(++writes_ + 1);
+        return written;
+    }
+
+  private:
+    QIODevice& file_;
+    Progress& progress_;
+    int writes_ = 0;
+};
 
 QString mimeSvg() {
     return QStringLiteral("image/svg+xml");
@@ -181,14 +211,20 @@ void PictureMenu::saveScaled(int scale) {
     if (isSvgPath(path)) {
         failure = render::writePass(pass, output, path);
     } else {
+        // Drawn, then encoded through a device that keeps the dialog going and fails the write
+        // once the user cancels: the file is then discarded whole (an old one stays).
         const std::unique_ptr<Progress> progress =
-            ui().progress(parent(), tr("Saving the picture at %1x…").arg(scale), 2);
+            ui().progress(parent(), tr("Saving the picture at %1x…").arg(scale), 0);
         const QImage image = render::drawPassOps(pass, pass.ops, output);
         progress->setDone(1);
         if (progress->cancelled()) return;
         failure = image.isNull() ? render::writePass(pass, output, path)
-                                 : ramelo::savePicture(image, path);
-        progress->setDone(2);
+                                 : ramelo::savePicture(image, path, encodePicture,
+                                                       [&progress](QIODevice& file) {
+                                                           return std::make_unique<ProgressDevice>(
+                                                               file, *progress);
+                                                       });
+        if (progress->cancelled()) return;
     }
     if (failure) ui().error(parent(), exportErrorText(*failure));
 }

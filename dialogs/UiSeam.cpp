@@ -1,7 +1,9 @@
 #include "dialogs/UiSeam.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -9,6 +11,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <algorithm>
 
 #include "dialogs/DialogFrame.h"
 
@@ -25,17 +28,30 @@ UiSeam* current = nullptr;
 class DialogProgress final : public Progress {
 public:
     DialogProgress(QWidget* parent, const QString& text, int steps)
-        : dialog_(text, QProgressDialog::tr("Cancel"), 0, steps, parent) {
+        : dialog_(text, QProgressDialog::tr("Cancel"), 0, steps, parent), steps_(steps) {
         dialog_.setWindowModality(Qt::WindowModal);
         dialog_.setWindowTitle(messageBoxCaption());
         dialog_.setMinimumDuration(400);
         dialog_.setValue(0);
+        sinceEvents_.start();
     }
-    void setDone(int done) override { dialog_.setValue(done); }
+    void setDone(int done) override {
+        if (steps_ > 0) dialog_.setValue(std::min(done, steps_));
+        // The dialog shows itself after its minimum duration and takes its Cancel button's
+        // clicks only while events are handled; until it shows, the user's input waits.
+        if (sinceEvents_.elapsed() >= 30) {
+            sinceEvents_.restart();
+            QCoreApplication::processEvents(dialog_.isVisible()
+                                                ? QEventLoop::AllEvents
+                                                : QEventLoop::ExcludeUserInputEvents);
+        }
+    }
     bool cancelled() override { return dialog_.wasCanceled(); }
 
 private:
     QProgressDialog dialog_;
+    int steps_;
+    QElapsedTimer sinceEvents_;
 };
 
 }  // namespace

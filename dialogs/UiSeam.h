@@ -47,8 +47,9 @@ public:
                                                 const QString& defaultExt);
     // Pops `menu` up at the global point `at` and returns the action chosen, or none.
     virtual QAction* popUp(QMenu& menu, const QPoint& at);
-    // A modal progress dialog with `text` and a Cancel button for `steps` steps, shown from the
-    // moment the work takes noticeably long until the returned object is destroyed.
+    // A modal progress dialog with `text` and a Cancel button for `steps` steps (0: a busy
+    // indicator, the steps only keep it going), shown from the moment the work takes noticeably
+    // long until the returned object is destroyed.
     virtual std::unique_ptr<Progress> progress(QWidget* parent, const QString& text, int steps);
     // Drags `data` (taken over) out of `source` as a copy, with `icon` under the pointer;
     // returns when it has been dropped or given up.

@@ -249,12 +249,19 @@ TEST_F(PictureMenuTest, GrowthAnimationIsTheRenderersAndACancelLeavesNothingWrit
     EXPECT_EQ(mine.readAll(), bytes);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), before);
 
-    // A larger picture cancelled once it is drawn is not written either.
-    ui.answers = {file("x4.png")};
-    ui.cancelAt = 1;
-    run(w, QStringLiteral("Save at 4x…"));
-    EXPECT_FALSE(QFile::exists(file("x4.png")));
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), before);
+    // A larger picture cancelled once it is drawn, or while it is being written, is not
+    // written either, and no error is shown.
+    for (const int at : {1, 3}) {
+        SCOPED_TRACE(at);
+        ui.answers = {file("x4.png")};
+        ui.cancelAt = at;
+        ui.progressSteps.clear();
+        run(w, QStringLiteral("Save at 4x…"));
+        EXPECT_EQ(ui.progressSteps.size(), size_t(at));
+        EXPECT_FALSE(QFile::exists(file("x4.png")));
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), before);
+        EXPECT_TRUE(ui.errors.empty());
+    }
 }
 
 TEST_F(PictureMenuTest, ClipboardAndDragCarryThePictureAndItsSvg) {
