@@ -139,8 +139,14 @@ settle_geometry() {
 # waits for the program to end with status 0.
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 app_close() {
-  xdotool windowactivate --sync "$wid" >/dev/null 2>&1
-  xdotool key --clearmodifiers alt+F4
+  # On a loaded machine the window manager may not have given the window the focus yet when
+  # the key arrives, and then closes nothing: the key is pressed again a few times.
+  local try
+  for try in 1 2 3; do
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+    xdotool key --clearmodifiers alt+F4
+    wait_for 10 app_ended && break
+  done
   app_wait_end "the window manager closed its window"
 }
 
