@@ -146,6 +146,7 @@ app_close() {
     xdotool windowactivate --sync "$wid" >/dev/null 2>&1
     xdotool key --clearmodifiers alt+F4
     wait_for 10 app_ended && break
+    note "the window is still open 10 s after Alt+F4 (press $try): pressing it again"
   done
   app_wait_end "the window manager closed its window"
 }
