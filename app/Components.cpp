@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -543,6 +544,32 @@ ValueBox::ValueBox(const QString& text, QWidget* parent) : QLineEdit(text, paren
     installPanelAccessibles();
 }
 
+void ValueBox::fitText(const QString& widest) {
+    // QLineEdit keeps two pixels either side of the text and one for the cursor, and scrolls
+    // a text that does not fit, cutting off its first digits. The box takes room from those
+    // margins and then from its frame; only where that is not enough does its font shrink.
+    constexpr int kInnerMargin = 2;
+    setTextMargins(0, 0, 0, 0);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const int contents =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width();
+    const int frame = std::max(0, (width() - contents) / 2);
+    const int spare = 2 * kInnerMargin + 2 * frame;
+    QFont f = font();
+    for (;;) {
+        const int need = QFontMetrics(f).horizontalAdvance(widest) + 2;
+        const int give = std::max(0, need - (contents - 2 * kInnerMargin));
+        if (give <= spare || f.pixelSize() <= 6) {
+            const int g = std::min(give, spare);
+            setFont(f);
+            setTextMargins(-(g + 1) / 2, 0, -(g / 2), 0);
+            return;
+        }
+        f.setPixelSize(f.pixelSize() - 1);
+    }
+}
+
 void ValueBox::paintEvent(QPaintEvent* event) {
     if (hasFocus() || hasSelectedText()) {
         cache_.clear();
@@ -637,7 +664,9 @@ QRectF ImageView::targetRect() const {
     if (iw <= 0 || ih <= 0) {
         return {};
     }
-    const double factor = std::min(width() / iw, height() / ih);
+    const bool ownSize =
+        std::abs(width() - iw) <= kOwnSizeSlack && std::abs(height() - ih) <= kOwnSizeSlack;
+    const double factor = ownSize ? 1.0 : std::min(width() / iw, height() / ih);
     const double w = iw * factor;
     const double h = ih * factor;
     if (factor == 1.0) {
@@ -659,7 +688,8 @@ bool ImageView::oneToOne(const QRectF& target) const {
 
 QRect ImageView::coveredRect() const {
     const QRectF target = targetRect();
-    if (!opaqueImage_ || target.isEmpty()) {
+    if (!opaqueImage_ || target.isEmpty() || !QRectF(rect()).contains(target)) {
+        // Nothing, or a picture a few pixels larger than the view, cut at its edges.
         return {};
     }
     if (oneToOne(target)) {
@@ -815,7 +845,16 @@ void ImageView::noteShown(QPainter& painter, const QRegion& painted, const QRect
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
+    pressedAt_ = event->position();
     event->setAccepted(pressed_);
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event) {
+    if (pressed_ && (event->buttons() & Qt::LeftButton) &&
+        (event->position() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        pressed_ = false;  // a drag, not a click
+        emit dragStarted();
+    }
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {

@@ -146,6 +146,10 @@ class ValueBox : public QLineEdit {
   public:
     ValueBox(const QString& text, QWidget* parent);
 
+    // Makes room for `widest`, the widest text the box will show, so that every text is shown
+    // whole rather than scrolled. For the box's size and font as they are now.
+    void fitText(const QString& widest);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -200,6 +204,11 @@ class ImageView : public QWidget {
     void setDescription(std::function<QString()> describe) { describe_ = std::move(describe); }
     QString description() const { return describe_ ? describe_() : accessibleDescription(); }
 
+    // An image within this many pixels of the view's size, on either axis, is shown at its own
+    // size, centred on whole pixels, rather than resampled by a factor a hair from 1; a larger
+    // difference scales it by one factor to the largest size that fits, centred.
+    static constexpr int kOwnSizeSlack = 4;
+
     void setOwnImage(const QImage& image);
     // An image that stands for a picture of `logicalSize` drawn `scale` times larger (a high
     // density screen's picture); an empty size: the image's own. Shown at the next paint.
@@ -225,10 +234,13 @@ class ImageView : public QWidget {
 
   signals:
     void clicked();
+    // The left button was pressed on the view and the pointer then moved the drag distance.
+    void dragStarted();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -267,6 +279,7 @@ class ImageView : public QWidget {
     QSize logical_;
     double scale_ = 1.0;
     bool pressed_ = false;
+    QPointF pressedAt_;
     bool opaqueImage_ = false;
     QRegion changed_;  // since the image was last shown whole
     bool changedWholly_ = true;

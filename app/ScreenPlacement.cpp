@@ -39,34 +39,47 @@ int clampInto(int start, int length, int lo, int room) {
 
 }  // namespace
 
-QRect placeOnScreens(const QRect& frame, const std::vector<QRect>& screens, int titleHeight) {
+QRect placeOnScreens(const QRect& frame, const std::vector<QRect>& screens, int titleHeight,
+                     QSize minimum) {
     const QRect titleBar(frame.left(), frame.top(), std::max(1, frame.width()),
                          std::max(1, titleHeight));
-    const QRect* nearest = nullptr;
+    const QRect* home = nullptr;
     int64_t nearestGap = std::numeric_limits<int64_t>::max();
     int64_t nearestOverlap = -1;
+    bool reached = false;
     for (const QRect& screen : screens) {
         if (screen.isEmpty()) {
             continue;
         }
         if (reachable(titleBar, screen)) {
-            return frame;
+            home = &screen;
+            reached = true;
+            break;
         }
         const int64_t g = gap(titleBar, screen);
         const int64_t o = overlap(frame, screen);
         if (g < nearestGap || (g == nearestGap && o > nearestOverlap)) {
-            nearest = &screen;
+            home = &screen;
             nearestGap = g;
             nearestOverlap = o;
         }
     }
-    if (!nearest) {
+    if (!home) {
         return frame;
     }
-    const int w = std::min(frame.width(), nearest->width());
-    const int h = std::min(frame.height(), nearest->height());
-    return {clampInto(frame.left(), w, nearest->left(), nearest->width()),
-            clampInto(frame.top(), h, nearest->top(), nearest->height()), w, h};
+    const bool fits = frame.width() <= home->width() && frame.height() <= home->height();
+    if (reached && fits) {
+        return frame;
+    }
+    const int w = std::max(std::min(frame.width(), home->width()),
+                           std::min(frame.width(), minimum.width()));
+    const int h = std::max(std::min(frame.height(), home->height()),
+                           std::min(frame.height(), minimum.height()));
+    if (reached && w == frame.width() && h == frame.height()) {
+        return frame;  // no smaller than the minimum, and already where the user put it
+    }
+    return {clampInto(frame.left(), w, home->left(), home->width()),
+            clampInto(frame.top(), h, home->top(), home->height()), w, h};
 }
 
 }  // namespace ramelo

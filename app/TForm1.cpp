@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLocale>
@@ -153,15 +154,39 @@ TForm1::TForm1(const QString& settingsPath, std::unique_ptr<RandomSource> random
     // The history starts with the window as it opens.
     undoStack_ = new QUndoStack(this);
     undoStack_->setUndoLimit(kUndoLimit);
-    auto* undo = new QAction(this);
-    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    auto* redo = new QAction(this);
-    redo->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    addAction(undo);
-    addAction(redo);
-    connect(undo, &QAction::triggered, this, [this] { guarded(this, [this] { Undo(); }); });
-    connect(redo, &QAction::triggered, this, [this] { guarded(this, [this] { Redo(); }); });
+    pictureMenu_ = std::make_unique<PictureMenu>(*this, [this] { return lastFrame_; });
+    addShortcuts();
+}
+
+void TForm1::addShortcuts() {
+    const auto add = [this](const QList<QKeySequence>& keys, void (TForm1::*run)()) {
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, run] { guarded(this, [&] { (this->*run)(); }); });
+    };
+    add({QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TForm1::Undo);
+    add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        &TForm1::Redo);
+    add({QKeySequence(Qt::CTRL | Qt::Key_S)}, &TForm1::savePictureKey);
+    add({QKeySequence(Qt::CTRL | Qt::Key_C)}, &TForm1::copyPictureKey);
+    // Closing runs the exit save, as closing through the window system does.
+    add({QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)},
+        &TForm1::closeKey);
+    add({QKeySequence(Qt::Key_F1)}, &TForm1::Image2Click);
+}
+
+void TForm1::savePictureKey() {
+    pictureMenu_->savePicture();
+}
+
+void TForm1::copyPictureKey() {
+    pictureMenu_->copyPicture();
+}
+
+void TForm1::closeKey() {
+    close();
 }
 
 TForm1::~TForm1() {
@@ -206,6 +231,8 @@ void TForm1::buildComponents() {
     EditBW = valueBox(Panel2, "EditBW", QStringLiteral("30"), 180, 82, 37);
     EditGR = valueBox(Panel2, "EditGR", QStringLiteral("92.0"), 180, 107, 37);
     EditCBL = valueBox(Panel2, "EditCBL", QStringLiteral("115"), 180, 132, 37);
+    // The spread's change reaches "150.0", a digit more than the box was drawn for.
+    static_cast<ValueBox*>(EditGR)->fitText(formatGR(150));
 
     TrackBarTW = trackBar(Panel2, "TrackBarTW", 10, 1, 60, 20);
     TrackBarTL = trackBar(Panel2, "TrackBarTL", 35, 3, 400, 120);
@@ -431,6 +458,8 @@ void TForm1::connectHandlers() {
     bind(CheckBoxWB, &CheckBox::Change, &TForm1::CheckBoxWBChange);
     bind(CheckBoxLFOn, &CheckBox::Change, &TForm1::CheckBoxLFOnChange);
     bindModal(Image2, &ImageView::clicked, &TForm1::Image2Click);
+    connect(Image1, &ImageView::dragStarted, this,
+            [this] { guarded(this, [this] { pictureMenu_->drag(); }); });
     bindModal(CornerButtonOption, &QPushButton::clicked, &TForm1::CornerButtonOptionClick);
     bind(CornerButtonDraw, &QPushButton::clicked, &TForm1::CornerButtonDrawClick);
     bind(CornerButtonBack, &QPushButton::clicked, &TForm1::CornerButtonBackClick);
@@ -485,11 +514,29 @@ std::vector<QRect> TForm1::screenAreas() {
     return areas;
 }
 
+bool TForm1::canPlaceWindows() const {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void TForm1::placeOnScreen() {
-    // A placement stored while another monitor was attached may lie off every screen now.
-    const QRect frame(Left(), Top(), Width(), Height());
+    // A placement stored while another monitor was attached may lie off every screen now, and a
+    // size stored on a larger desktop may not fit this one.
     const int title = framed_ ? frameMargins().top() : kNominalTitleHeight;
-    const QRect placed = placeOnScreens(frame, screenAreas(), title);
+    const std::vector<QRect> screens = screenAreas();
+    if (!canPlaceWindows()) {
+        // Only the size is the program's to choose: it fits the screen the window opens on.
+        if (screens.empty()) {
+            return;
+        }
+        const QRect frame(screens.front().topLeft(), QSize(Width(), Height()));
+        const QRect placed =
+            placeOnScreens(frame, {screens.front()}, title, QSize(kMinWidth, kMinHeight));
+        setWidth(placed.width());
+        setHeight(placed.height());
+        return;
+    }
+    const QRect frame(Left(), Top(), Width(), Height());
+    const QRect placed = placeOnScreens(frame, screens, title, QSize(kMinWidth, kMinHeight));
     if (placed == frame) {
         return;
     }
@@ -564,8 +611,11 @@ void TForm1::FormCreate() {
         // An unreadable value ends the load; the window opens with what was read.
         ui().error(this, QString::fromUtf8(e.what()));
     }
-    setLeft(placement.Left);
-    setTop(placement.Top);
+    stored_ = placement;
+    if (canPlaceWindows()) {
+        setLeft(placement.Left);
+        setTop(placement.Top);
+    }
     // A size from a hand-edited file beyond any screen would make a picture bitmap of that
     // size (gigabytes): no stored size exceeds the desktop, or 4096 where the desktop is smaller.
     const QSize cap = largestStoredSize();
@@ -604,7 +654,10 @@ void TForm1::FormPaint() {
 }
 
 void TForm1::FormClose() {
-    const WindowPlacement placement{Left(), Top(), Width(), Height()};
+    // Where the window system places windows itself, the place in the file stays as it is.
+    const bool placed = canPlaceWindows();
+    const WindowPlacement placement{placed ? Left() : stored_.Left, placed ? Top() : stored_.Top,
+                                    Width(), Height()};
     exitSave(settingsPath_, placement, P);
 }
 
@@ -678,6 +731,19 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // A refused save is shown, and the window closes all the same: the user is never trapped.
     guarded(this, [this] { FormClose(); });
     event->accept();
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+    // The picture's menu: a right-click on the picture, or the Menu key anywhere in the window.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    if (!keyboard && !Image1->geometry().contains(event->pos())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QPoint at =
+        keyboard ? Image1->mapToGlobal(Image1->rect().center()) : event->globalPos();
+    guarded(this, [&] { pictureMenu_->popUp(at); });
 }
 
 void TForm1::wheelEvent(QWheelEvent* event) {
@@ -764,6 +830,7 @@ void TForm1::Ramelo1() {
     frame.formHeight = Height();
     frame.areaWidth = static_cast<float>(Image1->width());
     frame.areaHeight = static_cast<float>(Image1->height());
+    lastFrame_ = frame;
     // Each pass draws from a generator of its own, seeded from the program's generator, so
     // that the seed alone makes the same tree again. A held seed (a favourite read back, an
     // undone step) is kept until the user changes something or redraws.

@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "app/Components.h"
+#include "app/PictureMenu.h"
 #include "dialogs/CornerButton.h"
 #include "dialogs/KeptBackground.h"
 #include "dialogs/MainWindowLink.h"
 #include "tree/DisplayList.h"
 #include "raster/PainterCanvas.h"
 #include "export/SvgWriter.h"
+#include "settings/Settings.h"
 #include "tree/RandomSource.h"
 #include "tree/TreeParams.h"
 
@@ -170,6 +172,12 @@ class TForm1 : public QWidget, public MainWindowLink {
     // The usable area of each screen, in desktop coordinates.
     static std::vector<QRect> screenAreas();
 
+    // The frame of the last pass: the picture's size and the area it was culled against.
+    const PassFrame& lastFrame() const { return lastFrame_; }
+    // The picture's clipboard, drag and menu (right-click, the Menu key); Ctrl+S and Ctrl+C
+    // run its save and copy.
+    PictureMenu& pictureMenu() { return *pictureMenu_; }
+
     // Drawing passes run since the window was made (FormCreate's included).
     int64_t passCount() const { return passCount_; }
     // The seed every pass draws with for now (a slot read back, an undone step), if any.
@@ -193,6 +201,9 @@ class TForm1 : public QWidget, public MainWindowLink {
     virtual QMargins frameMargins() const;
     // The scale the picture is drawn at for the screen: the window's device pixel ratio.
     virtual double pictureScale() const;
+    // Whether the window system lets a program place its windows (Wayland does not: there the
+    // stored Left and Top are neither applied nor overwritten).
+    virtual bool canPlaceWindows() const;
 
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -201,6 +212,7 @@ class TForm1 : public QWidget, public MainWindowLink {
     void paintPass(QPaintEvent* event);
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     // What a step brings back: the shape parameters and the seed of the tree on screen.
@@ -226,6 +238,11 @@ class TForm1 : public QWidget, public MainWindowLink {
     // What a screen reader says of the picture: "Tree, 5 levels, two-way".
     QString pictureDescription() const;
     void connectHandlers();
+    // Ctrl+S, Ctrl+C, Ctrl+Q and Ctrl+W, F1, and the undo keys.
+    void addShortcuts();
+    void savePictureKey();
+    void copyPictureKey();
+    void closeKey();
     void trackBarChange(TrackBar* bar, QLineEdit* box, int32_t& field);
     void radioChange(RadioButton* button, int32_t& field, int32_t value);
     void preset(int index);
@@ -237,6 +254,7 @@ class TForm1 : public QWidget, public MainWindowLink {
     QRegion openArea() const;
 
     QString settingsPath_;
+    WindowPlacement stored_;  // the placement as the settings file gave it
     std::unique_ptr<RandomSource> random_;
     std::unique_ptr<PainterCanvas> canvas_;         // the picture as the screen shows it
     std::unique_ptr<PainterCanvas> pictureCanvas_;  // the picture bitmap when that is scaled
@@ -264,6 +282,8 @@ class TForm1 : public QWidget, public MainWindowLink {
     bool framed_ = false;          // the window manager's frame has been taken into the sizes
     bool shownOnce_ = false;
     KeptBackground background_;
+    PassFrame lastFrame_;
+    std::unique_ptr<PictureMenu> pictureMenu_;
 };
 
 // The one main window.

@@ -21,9 +21,14 @@ QString makerLine() {
     return QCoreApplication::translate("About", "(c) The Ramelo developers");
 }
 
+QString programVersion() {
+    return QStringLiteral(RAMELO_VERSION);
+}
+
 QString aboutText() {
     return QCoreApplication::translate("About", "　　　木を描くソフト Ramelo for Windows　　　") +
-           QStringLiteral("\r\n") + makerLine();
+           QStringLiteral("\r\n") + makerLine() +
+           QCoreApplication::translate("About", " – version %1").arg(programVersion());
 }
 
 void showAboutBox(QWidget* parent) {

@@ -15,6 +15,7 @@
 #include "dialogs/DialogFrame.h"
 #include "dialogs/ExportErrors.h"
 #include "dialogs/MainWindowLink.h"
+#include "dialogs/PictureExport.h"
 #include "dialogs/SaveData.h"
 #include "dialogs/SlotPreview.h"
 #include "dialogs/UiSeam.h"
@@ -330,13 +331,7 @@ void TOptionFrm::CornerButtonSaveBmpClick() {
     if (!SaveDialog1.Execute(this)) {
         return;
     }
-    const QString& path = SaveDialog1.FileName;
-    const SaveResult failure =
-        isSvgPath(path) ? saveSvg(Form1_.lastPass().ops, path, SvgStyle::startOf(Form1_.lastPass()))
-                        : savePicture(Form1_.picture(), path);
-    if (failure) {
-        ui().error(this, exportErrorText(*failure));
-    }
+    exportShownPicture(Form1_, SaveDialog1.FileName, this);
 }
 
 }  // namespace ramelo

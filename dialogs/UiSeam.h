@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QMimeData;
+class QPoint;
 class QWidget;
 
 namespace ramelo {
@@ -14,6 +20,16 @@ namespace ramelo {
 // Every modal thing the program shows goes through here: message boxes, modal dialogs and the
 // file-save dialog. The program uses the real one; a test installs its own (ScopedUiSeam) that
 // answers at once, so no test ever blocks on a modal window.
+// How far a long piece of work has come, shown while it runs; the user may cancel it.
+class Progress {
+public:
+    virtual ~Progress();
+    // `done` of the steps announced are done; the window keeps repainting meanwhile.
+    virtual void setDone(int done) = 0;
+    // The user asked to stop.
+    virtual bool cancelled() = 0;
+};
+
 class UiSeam {
 public:
     virtual ~UiSeam();
@@ -31,6 +47,15 @@ public:
     // on cancel.
     virtual std::optional<QString> saveFileName(QWidget* parent, const QString& fileName,
                                                 const QString& defaultExt);
+    // Pops `menu` up at the global point `at` and returns the action chosen, or none.
+    virtual QAction* popUp(QMenu& menu, const QPoint& at);
+    // A modal progress dialog with `text` and a Cancel button for `steps` steps (0: a busy
+    // indicator, the steps only keep it going), shown from the moment the work takes noticeably
+    // long until the returned object is destroyed.
+    virtual std::unique_ptr<Progress> progress(QWidget* parent, const QString& text, int steps);
+    // Drags `data` (taken over) out of `source` as a copy, with `icon` under the pointer;
+    // returns when it has been dropped or given up.
+    virtual void drag(QWidget* source, QMimeData* data, const QImage& icon);
 };
 
 // The seam in force.

@@ -21,10 +21,9 @@
 #include "tree/DisplayList.h"
 #include "export/AnimationFile.h"
 #include "settings/IniFile.h"
-#include "raster/PainterCanvas.h"
 #include "export/PictureFile.h"
 #include "tree/RandomSource.h"
-#include "tree/ScaledCanvas.h"
+#include "render/PassOutput.h"
 #include "render/StopSignal.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
@@ -420,25 +419,7 @@ SaveResult renderTree(const RenderJob& job, uint64_t seed, const QString& path) 
     RecordingCanvas recording;
     SeededRandom random(seed);
     drawTree(job.params, PassFrame::forPicture(job.width, job.height), recording, random);
-
-    if (isSvgPath(path)) {
-        SvgStyle style;
-        style.background = job.background;
-        style.scale = job.scale;
-        return saveSvg(recording.ops(), path, style);
-    }
-    PainterCanvas canvas;
-    canvas.setBackground(job.background);
-    ScaledCanvas scaled(canvas, job.scale);
-    recording.replay(scaled);
-    const QImage& image = canvas.image();
-    if (image.isNull()) {
-        return SaveFailure{SaveFailure::Kind::OutOfMemory, path,
-                           QStringLiteral("a %1x%2 picture cannot be allocated")
-                               .arg(int64_t(job.width) * job.scale)
-                               .arg(int64_t(job.height) * job.scale)};
-    }
-    return savePicture(image, path);
+    return writePass(recording.list(), PassOutput{job.background, job.scale}, path);
 }
 
 QString failureMessage(const SaveFailure& failure) {

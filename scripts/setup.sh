@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk
-  xvfb openbox xdotool x11-utils imagemagick
+  xvfb openbox xdotool x11-utils imagemagick xclip weston qt6-wayland
   dbus at-spi2-core python3-pyatspi
   librsvg2-bin help2man desktop-file-utils appstream dpkg-dev file
 )

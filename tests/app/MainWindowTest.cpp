@@ -126,15 +126,16 @@ TEST_F(MainWindow, StoredPlacementIsAppliedAndAWidthOf500OpensAt800) {
     EXPECT_EQ(w.picture().size(), QSize(796, 452));
 }
 
-TEST_F(MainWindow, AStoredSizeBeyondAnyScreenIsCapped) {
+TEST_F(MainWindow, AStoredSizeBeyondAnyScreenIsCappedThenFitsTheScreen) {
     writeIni("[Window]\r\nWidth=20000\r\nHeight=30000\r\n");
     TForm1 w(iniPath());
     const QSize cap = TForm1::largestStoredSize();
     EXPECT_GE(cap.width(), 4096);
     EXPECT_LT(cap.width(), 20000);
-    EXPECT_EQ(w.Width(), cap.width());
-    EXPECT_EQ(w.Height(), cap.height());
+    // The creation pass drew no larger than the cap; the window then opens on its screen.
     EXPECT_EQ(w.picture().size(), QSize(cap.width() - 4, cap.height() - 198));
+    const QRect screen = TForm1::screenAreas().front();
+    EXPECT_EQ(QRect(w.Left(), w.Top(), w.Width(), w.Height()), screen);
 }
 
 TEST_F(MainWindow, BitmapTakesTheOuterSizeAtTheNextPaint) {
@@ -323,6 +324,13 @@ TEST_F(MainWindow, PictureIsScaledByOneFactorAndCentred) {
         {{796, 402}, {0, 0, 796, 402}},
         {{1592, 500}, {(1592 - 990.05) / 2, 0, 990.05, 500}},  // height decides
         {{398, 402}, {0, (402 - 201) / 2.0, 398, 201}},        // width decides, smaller
+        // Within four pixels of the area on both axes: pixel for pixel, on whole pixels.
+        {{798, 405}, {1, 2, 796, 402}},
+        {{800, 406}, {2, 2, 796, 402}},
+        {{794, 401}, {-1, 0, 796, 402}},  // a few pixels larger: the edges are cut, not squeezed
+        // Further off on either axis: scaled again.
+        {{805, 420}, {0, (420 - 402 * 805 / 796.0) / 2, 805, 402 * 805 / 796.0}},
+        {{800, 396}, {(800 - 796 * 396 / 402.0) / 2, 0, 796 * 396 / 402.0, 396}},
     };
     for (const Case& c : cases) {
         w.Image1->resize(c.area);
@@ -357,6 +365,18 @@ class ThinFramedForm : public TForm1 {
     }
 };
 
+// A frame that leaves the picture area a few pixels larger than the picture (2 x 3 here): the
+// picture is shown at its own size, centred on whole pixels.
+class SnugFramedForm : public TForm1 {
+  public:
+    using TForm1::TForm1;
+
+  protected:
+    QMargins frameMargins() const override {
+        return isVisible() ? QMargins(1, 24, 1, 2) : QMargins();
+    }
+};
+
 // What the picture area shows after every kind of change, in the window's own buffer, is what a
 // paint of the whole last picture gives (a paint copies or scales only what changed since the
 // picture was last shown whole there): the picture pixel for pixel at its own size (no frame),
@@ -384,6 +404,8 @@ TEST_F(MainWindow, ThePictureAreaShowsWhatAWholePaintOfTheLastPictureGives) {
         {"wide frame", [](const QString& ini) { return std::make_unique<FramedForm>(ini); }, false},
         {"thin frame", [](const QString& ini) { return std::make_unique<ThinFramedForm>(ini); },
          false},
+        {"snug frame", [](const QString& ini) { return std::make_unique<SnugFramedForm>(ini); },
+         true},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
@@ -523,7 +545,7 @@ TEST_F(MainWindow, ClosingSavesPlacementAndParameters) {
         FramedForm w(iniPath());
         w.show();
         w.move(60, 70);
-        w.resize(900, 650);  // outer 916 x 689
+        w.resize(784, 650);  // outer 800 x 689, within the offscreen screen
         w.P.TW = 33;
         w.close();
         EXPECT_TRUE(ui_.errors.empty());
@@ -533,7 +555,7 @@ TEST_F(MainWindow, ClosingSavesPlacementAndParameters) {
     TForm1 again(iniPath());
     EXPECT_EQ(again.Left(), 60);
     EXPECT_EQ(again.Top(), 70);
-    EXPECT_EQ(again.Width(), 916);
+    EXPECT_EQ(again.Width(), 800);
     EXPECT_EQ(again.Height(), 689);
     EXPECT_EQ(again.P.TW, 33);
 }

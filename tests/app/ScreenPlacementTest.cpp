@@ -46,6 +46,33 @@ TEST(ScreenPlacement, KeepsAReachablePlacementAndMovesAnUnreachableOneOntoTheNea
     }
 }
 
+TEST(ScreenPlacement, AFrameLargerThanItsScreenShrinksOntoItButNotBelowTheMinimum) {
+    const std::vector<QRect> one = {{0, 0, 1280, 1024}};
+    const std::vector<QRect> two = {{0, 0, 1920, 1080}, {1920, 200, 1280, 824}};
+    const std::vector<QRect> small = {{0, 0, 640, 480}};
+    const QSize minimum(800, 600);
+    struct Case {
+        const char* what;
+        std::vector<QRect> screens;
+        QRect stored;
+        QRect opens;
+    };
+    const Case cases[] = {
+        {"stored on a larger desktop", one, {5, 5, 3000, 2000}, {0, 0, 1280, 1024}},
+        {"only too tall: keeps its x and width", one, {100, 50, 900, 1200}, {100, 0, 900, 1024}},
+        {"too wide and off the right edge", one, {900, 10, 1500, 700}, {0, 10, 1280, 700}},
+        {"on the smaller second screen", two, {2000, 300, 1920, 1080}, {1920, 200, 1280, 824}},
+        {"a screen below the minimum keeps 800 x 600 where it was", small, {5, 5, 800, 600},
+         {5, 5, 800, 600}},
+        {"larger than the minimum on that screen: down to the minimum", small, {5, 5, 1000, 700},
+         {0, 0, 800, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(placeOnScreens(c.stored, c.screens, 24, minimum), c.opens);
+    }
+}
+
 // The window takes the rule at creation, with the screens of the desktop it runs on (the
 // offscreen platform: one screen of 800 x 600 at the origin).
 TEST_F(AppTest, TheWindowOpensOnAScreen) {
@@ -62,7 +89,11 @@ TEST_F(AppTest, TheWindowOpensOnAScreen) {
         {"Left=3000\r\nTop=2000\r\n",
          {screen.right() + 1 - 800, screen.bottom() + 1 - 600, 800, 600}},
         {"Left=-5000\r\nTop=10\r\n", {screen.left(), 10, 800, 600}},
-        {"Left=40\r\nTop=30\r\nWidth=900\r\nHeight=650\r\n", {40, 30, 900, 650}},
+        {"Left=40\r\nTop=30\r\nWidth=800\r\nHeight=650\r\n", {40, 30, 800, 650}},
+        // Wider than the screen: as wide as the screen, and on it.
+        {"Left=40\r\nTop=30\r\nWidth=900\r\nHeight=650\r\n",
+         screen.width() >= 940 ? QRect(40, 30, 900, 650)
+                               : QRect(screen.left(), 30, screen.width(), 650)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window.toStdString());

@@ -1,9 +1,13 @@
 // A helper of the real-session tests: another program on the same desktop that offers the text
 // "999" in every way a user could bring text to a control: it owns the clipboard and the
-// selection (a middle click pastes it), and a drag that starts on its window carries it.
+// selection (a middle click pastes it), and a drag that starts on its window carries it. Files
+// dropped on it are printed, one path a line, on its standard output.
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QDropEvent>
+#include <QUrl>
+#include <cstdio>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -16,6 +20,7 @@ class Source : public QLabel {
         setWindowTitle(QStringLiteral("ramelo-text-source"));
         setAlignment(Qt::AlignCenter);
         resize(160, 80);
+        setAcceptDrops(true);
     }
 
   protected:
@@ -30,6 +35,17 @@ class Source : public QLabel {
         mime->setText(QStringLiteral("999"));
         drag->setMimeData(mime);
         drag->exec(Qt::CopyAction | Qt::MoveAction);
+    }
+
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override {
+        for (const QUrl& url : event->mimeData()->urls()) {
+            std::printf("%s\n", url.toLocalFile().toLocal8Bit().constData());
+        }
+        std::fflush(stdout);
+        event->acceptProposedAction();
     }
 
   private:

@@ -141,9 +141,21 @@ settle_geometry() {
 # waits for the program to end with status 0.
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 app_close() {
-  xdotool windowactivate --sync "$wid" >/dev/null 2>&1
-  xdotool key --clearmodifiers alt+F4
-  wait_for 30 app_ended || fail "ramelo still runs 30 s after the window manager closed its window"
+  # On a loaded machine the window manager may not have given the window the focus yet when
+  # the key arrives, and then closes nothing: the key is pressed again a few times.
+  local try
+  for try in 1 2 3; do
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+    xdotool key --clearmodifiers alt+F4
+    wait_for 10 app_ended && break
+    note "the window is still open 10 s after Alt+F4 (press $try): pressing it again"
+  done
+  app_wait_end "the window manager closed its window"
+}
+
+# app_wait_end WHAT: waits for the program to end with status 0 after WHAT.
+app_wait_end() {
+  wait_for 30 app_ended || fail "ramelo still runs 30 s after $1"
   wait "$app_pid"
   local rc=$?
   [ "$rc" -eq 0 ] || {
@@ -155,18 +167,54 @@ app_close() {
 
 shot() { import -window root "$tmp/$1.png" || fail "screenshot failed"; }
 
+# answer_file_dialog PATH [WINDOW...]: answers the file-save dialog that has just been asked
+# for (the program's visible window other than $wid and the WINDOWs given) with PATH, and waits
+# for the file.
+answer_file_dialog() {
+  local path=$1 files="" others=(-e "$wid")
+  shift
+  local w
+  for w in "$@"; do others+=(-e "$w"); done
+  find_file_dialog() {
+    files=$(xdotool search --all --onlyvisible --pid "$app_pid" --name . 2>/dev/null | grep -v -x "${others[@]}" | head -1)
+    [ -n "$files" ]
+  }
+  wait_for 30 find_file_dialog || fail "the file-save dialog did not open"
+  settle_geometry "$files"
+  xdotool windowactivate --sync "$files" >/dev/null 2>&1
+  sleep 0.5
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 50 "$path"
+  xdotool key --clearmodifiers Return
+  wait_for 60 test -s "$path" || fail "nothing was saved to $path"
+  file_dialog_gone() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name . 2>/dev/null | grep -v -x "${others[@]}" >/dev/null; }
+  wait_for 30 file_dialog_gone || fail "the file-save dialog stayed open"
+  geometry
+}
+
 # ini_value KEY: the first value of KEY in the settings file.
 ini_value() { sed -n "s/^$1=//p" "$ini" | head -1 | tr -d '\r'; }
 
-# Where a picture of bw x bh logical pixels stands on screen, scaled into Image1 by one factor
-# and centred, for a window of the given scale (1, or the QT_SCALE_FACTOR): sets pic_x, pic_y,
-# pic_w, pic_h in screen pixels, the part of it that is whole pixels of the picture.
+# Where a picture of bw x bh logical pixels stands on screen for a window of the given scale
+# (1, or the QT_SCALE_FACTOR): within 4 pixels of Image1's size on both axes at its own size,
+# centred on whole pixels (halves up), otherwise scaled into Image1 by one factor and centred.
+# Sets pic_x, pic_y, pic_w, pic_h in screen pixels, the part of it that is whole pixels of the
+# picture (and on screen).
 picture_rect() {
   local bw=$1 bh=$2 s=${3:-1}
   read -r pic_x pic_y pic_w pic_h < <(awk -v cw="$cw" -v ch="$ch" -v cx="$cx" -v cy="$cy" \
-    -v bw="$bw" -v bh="$bh" -v s="$s" 'BEGIN {
+    -v bw="$bw" -v bh="$bh" -v s="$s" 'function abs(v) { return v < 0 ? -v : v }
+    function floor(v) { return v == int(v) || v > 0 ? int(v) : int(v) - 1 }
+    BEGIN {
       aw = cw / s; ah = ch / s - 169; f = aw / bw; if (ah / bh < f) f = ah / bh;
       x0 = cx + (aw - bw * f) / 2 * s; y0 = cy + (ah - bh * f) / 2 * s;
+      if (abs(aw - bw) <= 4 && abs(ah - bh) <= 4) {
+        f = 1; x0 = cx + floor((aw - bw) / 2 + 0.5) * s; y0 = cy + floor((ah - bh) / 2 + 0.5) * s;
+        if (x0 < cx) { x0 = cx } if (y0 < cy) { y0 = cy }
+        x1 = cx + floor((aw - bw) / 2 + 0.5) * s + bw * s; y1 = cy + floor((ah - bh) / 2 + 0.5) * s + bh * s;
+        if (x1 > cx + cw) { x1 = cx + cw } if (y1 > cy + ah * s) { y1 = cy + ah * s }
+        printf "%d %d %d %d\n", x0, y0, x1 - x0, y1 - y0; exit
+      }
       x1 = x0 + bw * f * s; y1 = y0 + bh * f * s;
       xi = int(x0) + (x0 > int(x0)); yi = int(y0) + (y0 > int(y0));
       printf "%d %d %d %d\n", xi, yi, int(x1) - xi, int(y1) - yi }')

@@ -62,20 +62,7 @@ hover_export() {
   note "favourites dialog at $dx,$dy"
   geometry
   xdotool mousemove $((dx + 88)) $((dy + 347)) click 1
-  local files=""
-  find_file_dialog() {
-    files=$(xdotool search --all --onlyvisible --pid "$app_pid" --name . 2>/dev/null | grep -v -x -e "$wid" -e "$dialog" | head -1)
-    [ -n "$files" ]
-  }
-  wait_for 30 find_file_dialog || fail "the file-save dialog did not open"
-  settle_geometry "$files"
-  geometry
-  xdotool windowactivate --sync "$files" >/dev/null 2>&1
-  sleep 0.5
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 50 "tree.png"
-  xdotool key --clearmodifiers Return
-  wait_for 30 test -s "$pictures/tree.png" || fail "no PNG was saved"
+  answer_file_dialog "$pictures/tree.png" "$dialog"
   sleep 0.5
   xdotool mousemove $((dx + 472)) $((dy + 347)) click 1  # Close
   dialog_closed() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save your favorite trees$' >/dev/null 2>&1; }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -546,8 +547,13 @@ TEST_F(FavouritesTest, ARefusedWriteIsShownAndTheDialogsCarryOn) {
 TEST_F(FavouritesTest, TheEmblemOpensTheAboutBox) {
     EXPECT_TRUE(aboutText().startsWith(QStringLiteral(
         "\u3000\u3000\u3000木を描くソフト Ramelo for Windows\u3000\u3000\u3000\r\n")));
-    EXPECT_EQ(aboutText().split(QStringLiteral("\r\n")).value(1), makerLine());
+    // The second line names the maker and gives the version the build was made as.
+    EXPECT_EQ(aboutText().split(QStringLiteral("\r\n")).value(1),
+              makerLine() + QStringLiteral(" – version ") + programVersion());
     EXPECT_FALSE(makerLine().isEmpty());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+$"))
+                    .match(programVersion())
+                    .hasMatch());
     openFavourites([&](TOptionFrm& form) {
         const QPointF at(10, 10);
         QMouseEvent press(QEvent::MouseButtonPress, at, form.Image1->mapToGlobal(at),

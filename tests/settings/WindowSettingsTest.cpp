@@ -58,7 +58,7 @@ TEST_F(WindowSettings, AHandMadeFileThatReadsBackTheSameIsLeftByteForByte) {
     const QByteArray before =
         "; my tree\r\n"
         "[Application]\r\nLeafSize=4\r\nTreeColor=clGreen\r\n"
-        "[window]\r\nleft=100\r\ntop=120\r\nwidth=900\r\nheight=700\r\n"
+        "[window]\r\nleft=100\r\ntop=120\r\nwidth=800\r\nheight=700\r\n"
         "[Ramelo]\r\nTreeWidth=$21\r\nTreeLength=250\r\nBranchLength=120\r\nBranchWidth=80\r\n"
         "GRate=0.92\r\nCenterBranchLength=40\r\nNumOfBranch=9\r\n"
         "\r\n"
