@@ -11,6 +11,10 @@
         <source>&#x3000;&#x3000;&#x3000;木を描くソフト Ramelo for Windows&#x3000;&#x3000;&#x3000;</source>
         <translation>Ramelo for Windows, a program that draws trees</translation>
     </message>
+    <message>
+        <source> – version %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ExportErrors</name>
@@ -21,6 +25,13 @@
     <message>
         <source>ビットマップの保存に失敗しました (%1)。</source>
         <translation>Saving the picture failed (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>QProgressDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -42,6 +53,70 @@
     <message>
         <source>Unknown error</source>
         <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Grows a stylised tree from fifteen parameters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Qt&apos;s own options work as well, among them -style STYLE and -platform NAME.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ramelo::PictureMenu</name>
+    <message>
+        <source>Saving the picture at %1x…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A transparent background needs a PNG, TIFF, WebP or SVG file: &quot;%1&quot; cannot hold one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A growth animation is a GIF or WebP file, not &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving the growth animation…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save picture…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save at 2x…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save at 4x…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save with a transparent background…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save growth animation…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy seed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy as command line</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,10 @@
         <source>&#x3000;&#x3000;&#x3000;木を描くソフト Ramelo for Windows&#x3000;&#x3000;&#x3000;</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source> – version %1</source>
+        <translation> – バージョン %1</translation>
+    </message>
 </context>
 <context>
     <name>ExportErrors</name>
@@ -21,6 +25,13 @@
     <message>
         <source>ビットマップの保存に失敗しました (%1)。</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QProgressDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished">キャンセル</translation>
     </message>
 </context>
 <context>
@@ -42,6 +53,70 @@
     <message>
         <source>Unknown error</source>
         <translation>不明なエラー</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Grows a stylised tree from fifteen parameters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Qt&apos;s own options work as well, among them -style STYLE and -platform NAME.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ramelo::PictureMenu</name>
+    <message>
+        <source>Saving the picture at %1x…</source>
+        <translation>%1 倍の絵を保存しています…</translation>
+    </message>
+    <message>
+        <source>A transparent background needs a PNG, TIFF, WebP or SVG file: &quot;%1&quot; cannot hold one.</source>
+        <translation>透明な背景には PNG、TIFF、WebP、SVG のファイルが必要です。&quot;%1&quot; には保存できません。</translation>
+    </message>
+    <message>
+        <source>A growth animation is a GIF or WebP file, not &quot;%1&quot;.</source>
+        <translation>成長のアニメーションは GIF か WebP のファイルです。&quot;%1&quot; には保存できません。</translation>
+    </message>
+    <message>
+        <source>Saving the growth animation…</source>
+        <translation>成長のアニメーションを保存しています…</translation>
+    </message>
+    <message>
+        <source>Copy picture</source>
+        <translation>絵をコピー</translation>
+    </message>
+    <message>
+        <source>Save picture…</source>
+        <translation>絵を保存…</translation>
+    </message>
+    <message>
+        <source>Save at 2x…</source>
+        <translation>2 倍で保存…</translation>
+    </message>
+    <message>
+        <source>Save at 4x…</source>
+        <translation>4 倍で保存…</translation>
+    </message>
+    <message>
+        <source>Save with a transparent background…</source>
+        <translation>背景を透明にして保存…</translation>
+    </message>
+    <message>
+        <source>Save growth animation…</source>
+        <translation>成長のアニメーションを保存…</translation>
+    </message>
+    <message>
+        <source>Copy seed</source>
+        <translation>シードをコピー</translation>
+    </message>
+    <message>
+        <source>Copy as command line</source>
+        <translation>コマンドラインとしてコピー</translation>
     </message>
 </context>
 <context>
