@@ -3,6 +3,8 @@
 //   settings_save_child exit PATH K    the exit save of placement and shape K
 //   settings_save_child names PATH K   the favourites' names K
 //   settings_save_child loop PATH      exit saves of shapes 1 and 2 in turn, until killed
+//   settings_save_child cycle PATH     start-up load, then the exit save of what it read with
+//                                      TreeWidth one more; prints the placement's Left
 #include <QCoreApplication>
 #include <QString>
 #include <cstdio>
@@ -21,6 +23,13 @@ int main(int argc, char** argv) {
             ramelo::exitSave(path, ramelo::placementFor(k), ramelo::shapeFor(k));
         } else if (mode == u"names") {
             ramelo::saveSlotNames(path, ramelo::namesFor(k));
+        } else if (mode == u"cycle") {
+            ramelo::WindowPlacement placement;
+            ramelo::TreeParams params;
+            ramelo::startupLoad(path, placement, params);
+            params.TW += 1;
+            ramelo::exitSave(path, placement, params);
+            std::printf("%d\n", placement.Left);
         } else if (mode == u"loop") {
             std::fputs("saving\n", stdout);
             std::fflush(stdout);
