@@ -405,7 +405,9 @@ void IniDocument::indexKeysOfBytes(SectionState& state, qsizetype pos) const {
                 if (!known) insert(state.keys, LineRef(pos));
             }
         }
-        pos = breakEnd(end);
+        pos = end < stop && d[end] == '\r' && end + 1 < stop && d[end + 1] == '\n' ? end + 2
+              : end < stop                                                      ? end + 1
+                                                                                 : end;
     }
 }
 
