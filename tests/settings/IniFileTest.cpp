@@ -334,7 +334,7 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
             const QString stored = QString::fromUtf8(e.stored);
             const QStringList original = {
                 "; hand-made",     "[Window]",  "Left = 100",  "",
-                "[Memory1]",       "Memo=" + memo1, "TreeWidth=20", "[Memory2]",
+                "[Memory1]",       "Memo=" + memo1, "TreeWidth=20", memo2 + " = 5", "[Memory2]",
                 "Memo=\"" + memo2 + "\"",
             };
             auto breakOf = [&](size_t i) { return QString::fromLatin1(le.breaks[i % le.breaks.size()]); };
@@ -351,6 +351,7 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
                 EXPECT_EQ(ini.ReadString("Memory1", "Memo", {}), memo1);
                 EXPECT_EQ(ini.ReadString("Memory2", "Memo", {}), memo2);
                 EXPECT_EQ(ini.ReadInteger("Memory1", "TreeWidth", 0), 20);
+                EXPECT_EQ(ini.ReadInteger("Memory1", memo2, 0), 5);  // a key named in the code page
             }
 
             // The same values written again: not a byte changes.
@@ -359,6 +360,7 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
             same.WriteString("Memory1", "Memo", memo1);
             same.WriteString("Memory2", "Memo", memo2);
             same.WriteInteger("Memory1", "TreeWidth", 20);
+            same.WriteInteger("Memory1", memo2, 5);
             same.commit();
             EXPECT_EQ(contents(), before);
 
@@ -369,11 +371,13 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
             changes.WriteInteger("Window", "Top", 3);
             changes.WriteString("Memory1", "Memo", stored);
             changes.WriteString("Memory3", "Memo", memo1);
+            changes.WriteInteger("Memory1", memo2, 6);
             changes.commit();
             auto expected = lines;
             expected[2].first = "Left =7";
             expected.insert(expected.begin() + 3, {"Top=3", breakOf(0)});
             expected[6].first = "Memo=" + stored;
+            expected[8].first = memo2 + " =6";
             expected.emplace_back("[Memory3]", breakOf(0));
             expected.emplace_back("Memo=" + memo1, breakOf(0));
             EXPECT_EQ(contents(), fileOf(e, expected));
@@ -386,6 +390,7 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
             EXPECT_EQ(ini.ReadString("Memory1", "Memo", {}), stored);
             EXPECT_EQ(ini.ReadString("Memory2", "Memo", {}), memo2);
             EXPECT_EQ(ini.ReadString("Memory3", "Memo", {}), memo1);
+            EXPECT_EQ(ini.ReadInteger("Memory1", memo2, 0), 6);
         }
     }
 }
