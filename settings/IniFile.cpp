@@ -833,6 +833,25 @@ bool replaceFile(const QString& target, const IniDocument& doc) {
     return true;
 }
 
+// Whether the permission bits of the file at `path` (when there is one) let us write it, read
+// as for an ordinary user: root's privilege to write anything is not used to replace a settings
+// file that its owner made read-only.
+bool modeAllowsWriting(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT;
+    mode_t bit = S_IWOTH;
+    if (st.st_uid == ::geteuid()) {
+        bit = S_IWUSR;
+    } else if (st.st_gid == ::getegid()) {
+        bit = S_IWGRP;
+    } else {
+        std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+        groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+        if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end()) bit = S_IWGRP;
+    }
+    return (st.st_mode & bit) != 0;
+}
+
 QString lockPathOf(const QString& path) {
     return path + QStringLiteral(".lock");
 }
@@ -953,7 +972,7 @@ void IniWriteBatch::commit() {
         doc = IniDocument::fromBytes(now.bytes);
         changed = applyTo(doc);
     }
-    if (QFileInfo::exists(target) && !QFileInfo(target).isWritable()) failWrite(path_);
+    if (!modeAllowsWriting(target)) failWrite(path_);
     if (changed && !replaceFile(target, doc)) failWrite(path_);
     writes_.clear();
 }

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
@@ -242,6 +243,21 @@ TEST_F(IniFileTest, ARefusedWriteThrowsWithTheFullPath) {
         EXPECT_EQ(QString::fromUtf8(e.what()), path + QStringLiteral(" に書き込めません"));
     }
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Window"), QStringLiteral("Left"), 5), 5);
+}
+
+TEST_F(IniFileTest, AFileWhoseModeForbidsWritingIsNotReplacedEvenByRoot) {
+    const QByteArray before = "[Window]\nLeft=3\n";
+    put(before);
+    ASSERT_TRUE(QFile::setPermissions(path_, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_THROW(exitSave(path_, WindowPlacement{}, TreeParams{}), SettingsWriteError);
+    EXPECT_EQ(contents(), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path_).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
+    // Writable again: saved.
+    ASSERT_TRUE(QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner));
+    exitSave(path_, WindowPlacement{}, TreeParams{});
+    EXPECT_EQ(TIniFile(path_).ReadInteger("Window", "Left", 0), 5);
 }
 
 TEST_F(IniFileTest, RelativePathIsReportedInFull) {
