@@ -388,6 +388,50 @@ TEST_F(RenderCommandTest, StopSignalEndsABatchBetweenWholeFiles) {
     }
 }
 
+// A stop signal that comes after a file took its place but before the command heard of it
+// (made certain by stopping right after that commit): the file counts as written, and a command
+// whose every file is written ends with 0.
+TEST_F(RenderCommandTest, AStopRightAfterACommitCountsThatFileAsWritten) {
+    const struct {
+        int stopAfter;
+        QStringList output;
+        int exitCode;
+        const char* message;  // the end of standard error; empty: nothing said
+        int files;
+    } cases[] = {
+        {1, {"-o", "one.png"}, 0, "", 1},
+        {2, {"-o", "s.png", "--count", "3"}, render::kExitInterrupted,
+         "ramelo-render: stopped before \"s-0003.png\" was complete (2 of 3 files written)\n", 2},
+        {3, {"-o", "s.png", "--count", "3"}, 0, "", 3},
+        // PNG frames, twelve a file: the first file is whole after the twelfth.
+        {12, {"-o", "g.png", "--grow", "--count", "2", "--preset", "A"}, render::kExitInterrupted,
+         "(1 of 2 files written)\n", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output.join(' ').toStdString());
+        QTemporaryDir dir;
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(RENDER_STOP_CHILD),
+                QStringList{QString::number(c.stopAfter)} + c.output +
+                    QStringList{"--seed", "1", "--size", "120x90"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.exitCode);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        if (*c.message) {
+            EXPECT_TRUE(err.endsWith(QString::fromUtf8(c.message))) << err.toStdString();
+        } else {
+            EXPECT_FALSE(err.contains("stopped")) << err.toStdString();
+        }
+        const QStringList written = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(written.size(), c.files) << written.join(' ').toStdString();
+        for (const QString& name : written) {
+            EXPECT_FALSE(QImage(dir.filePath(name)).isNull()) << name.toStdString();
+        }
+    }
+}
+
 // A stop signal during one long render: the command ends at once with 130, the file being
 // written is discarded and the old file keeps its bytes. SIGINT while the tree is drawn, SIGTERM
 // while the picture is being written.
