@@ -13,6 +13,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -62,6 +63,14 @@ std::function<bool()>& beforeReplaceHook() {
     static std::function<bool()> hook;
     return hook;
 }
+
+std::function<void(qint64)>& allocationHook() {
+    static std::function<void(qint64)> hook;
+    return hook;
+}
+
+constexpr int kDefaultLockWaitMs = 10000;
+std::atomic<int> g_lockWaitMs{kDefaultLockWaitMs};
 
 }  // namespace
 
@@ -708,7 +717,14 @@ FileBytes readSettingsFile(const QString& path) {
     struct stat st {};
     if (::fstat(fd, &st) == 0) result.stamp = stampOf(st);
     if (result.stamp.inode != 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxSettingsFileBytes) {
-        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        QByteArray bytes;
+        try {
+            if (const auto& hook = allocationHook()) hook(qint64(st.st_size));
+            bytes = QByteArray(qsizetype(st.st_size), Qt::Uninitialized);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
         adviseLargePages(bytes.data(), size_t(bytes.size()));
         qsizetype got = 0;
         bool ok = true;
@@ -812,12 +828,19 @@ bool replaceFile(const QString& target, const IniDocument& doc) {
         buffer.clear();
         return ok;
     };
-    bool ok = doc.writeTo([&](QByteArrayView piece) {
-        if (buffer.size() + piece.size() > kBuffer && !flush()) return false;
-        if (piece.size() >= kBuffer) return writeAll(fd, piece);
-        buffer.append(piece);
-        return true;
-    });
+    bool ok = false;
+    try {
+        ok = doc.writeTo([&](QByteArrayView piece) {
+            if (buffer.size() + piece.size() > kBuffer && !flush()) return false;
+            if (piece.size() >= kBuffer) return writeAll(fd, piece);
+            buffer.append(piece);
+            return true;
+        });
+    } catch (...) {  // out of memory on the way: no half-written file stays behind
+        ::close(fd);
+        ::unlink(nativeTemp.constData());
+        throw;
+    }
     ok = ok && flush() && ::fsync(fd) == 0;
     if (ok && hadFile) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     ok = ::close(fd) == 0 && ok;
@@ -856,9 +879,12 @@ QString lockPathOf(const QString& path) {
     return path + QStringLiteral(".lock");
 }
 
+std::string writeErrorText(const QString& path) {
+    return (QFileInfo(path).absoluteFilePath() + QStringLiteral(" に書き込めません")).toStdString();
+}
+
 [[noreturn]] void failWrite(const QString& path) {
-    const QString message = QFileInfo(path).absoluteFilePath() + QStringLiteral(" に書き込めません");
-    throw SettingsWriteError(message.toStdString());
+    throw SettingsWriteError(writeErrorText(path));
 }
 
 // What a Text value reads back as: line breaks as spaces, without blanks and quotes, cut.
@@ -960,7 +986,14 @@ void IniWriteBatch::commit() {
         if (target.isEmpty()) failWrite(path_);
     }
     QLockFile lock(lockPathOf(path_));
-    if (!lock.tryLock(10000)) failWrite(path_);
+    if (!lock.tryLock(g_lockWaitMs.load())) {
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        if (lock.error() != QLockFile::LockFailedError) failWrite(path_);  // no right to make it
+        lock.getLockInfo(&pid, &host, &program);
+        throw SettingsLockedError(writeErrorText(path_), pid, host, program);
+    }
     // Under the lock, the file as it is now: another instance may have saved meanwhile. The
     // same file is compared piece by piece, so that a large file is not held twice.
     bool changed = true;
@@ -983,6 +1016,14 @@ TIniFile::TIniFile(QString path, QLocale locale) : path_(std::move(path)), local
 
 void TIniFile::setBeforeReplaceHook(std::function<bool()> hook) {
     beforeReplaceHook() = std::move(hook);
+}
+
+void setSettingsAllocationHook(std::function<void(qint64)> hook) {
+    allocationHook() = std::move(hook);
+}
+
+void IniWriteBatch::setLockWait(int milliseconds) {
+    g_lockWaitMs = milliseconds < 0 ? kDefaultLockWaitMs : milliseconds;
 }
 
 const IniDocument& TIniFile::document() const {

@@ -167,6 +167,10 @@ class IniWriteBatch {
     // Writes everything collected so far, then starts afresh.
     void commit();
 
+    // How long a save waits for the lock while another program holds it (a lock whose holder
+    // has died is taken over at once): 10 s unless a test sets another. Negative: the default.
+    static void setLockWait(int milliseconds);
+
   private:
     struct Write {
         QString section;
@@ -234,6 +238,10 @@ class TIniFile {
     mutable std::optional<IniDocument> document_;
     mutable FileStamp stamp_;
 };
+
+// Test seam: called with the size of each buffer for a settings file's bytes before it is
+// allocated; it may throw std::bad_alloc, as the allocation would. Pass nullptr to remove.
+void setSettingsAllocationHook(std::function<void(qint64 bytes)> hook);
 
 // The largest settings file that is read; a larger one reads as unreadable.
 constexpr qint64 kMaxSettingsFileBytes = qint64(256) << 20;

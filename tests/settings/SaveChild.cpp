@@ -5,7 +5,10 @@
 //   settings_save_child loop PATH      exit saves of shapes 1 and 2 in turn, until killed
 //   settings_save_child cycle PATH     start-up load, then the exit save of what it read with
 //                                      TreeWidth one more; prints the placement's Left
+//   settings_save_child hold PATH      holds the lock of PATH, prints "locked", and lets go of
+//                                      it when a line comes on standard input
 #include <QCoreApplication>
+#include <QLockFile>
 #include <QString>
 #include <cstdio>
 
@@ -30,6 +33,13 @@ int main(int argc, char** argv) {
             params.TW += 1;
             ramelo::exitSave(path, placement, params);
             std::printf("%d\n", placement.Left);
+        } else if (mode == u"hold") {
+            QLockFile lock(path + QStringLiteral(".lock"));
+            if (!lock.tryLock(10000)) return 1;
+            std::puts("locked");
+            std::fflush(stdout);
+            char line[16];
+            (void)std::fgets(line, sizeof line, stdin);
         } else if (mode == u"loop") {
             std::fputs("saving\n", stdout);
             std::fflush(stdout);
