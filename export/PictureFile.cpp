@@ -70,6 +70,9 @@ bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device)
         return writeGif(image, device);
     }
     QImageWriter writer(&device, infoFor(format).qtName);
+    if (format == PictureFormat::Tiff) {
+        writer.setCompression(1);  // LZW
+    }
     if (format != PictureFormat::Bmp) {
         return writer.write(image);
     }

@@ -434,15 +434,22 @@ TEST_F(RenderCommandTest, AStopRightAfterACommitCountsThatFileAsWritten) {
 
 // A stop signal during one long render: the command ends at once with 130, the file being
 // written is discarded and the old file keeps its bytes. SIGINT while the tree is drawn, SIGTERM
-// while the picture is being written.
+// while the picture is being written; the largest TIFF, whose writing once took longest to stop,
+// within half a second.
 TEST_F(RenderCommandTest, StopSignalEndsALongRenderAtOnceAndWritesNothing) {
     struct Case {
         int signal;
         bool duringWrite;  // wait for the temporary file before the signal
+        const char* name;
+        const char* size;
+        qint64 withinMs;
     };
-    for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, true}}) {
-        SCOPED_TRACE(c.signal);
-        QFile old(path("big.png"));
+    for (const Case c : {Case{SIGINT, false, "big.png", "8000x8000", 1000},
+                         Case{SIGTERM, true, "big.png", "8000x8000", 1000},
+                         Case{SIGTERM, true, "big.tif", "16384x16384", 500}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.signal));
+        const QString name = QString::fromLatin1(c.name);
+        QFile old(path(name));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("the old picture");
         old.close();
@@ -450,7 +457,7 @@ TEST_F(RenderCommandTest, StopSignalEndsALongRenderAtOnceAndWritesNothing) {
         p.setWorkingDirectory(dir_.path());
         // No seed given: the one taken from the clock is printed once the options are read.
         p.start(QStringLiteral(RAMELO_RENDER_EXE),
-                {"-o", "big.png", "--preset", "B", "--size", "8000x8000"});
+                {"-o", name, "--preset", "B", "--size", QString::fromLatin1(c.size)});
         ASSERT_TRUE(p.waitForStarted());
         p.setReadChannel(QProcess::StandardError);
         ASSERT_TRUE(p.waitForReadyRead(60000));
@@ -465,12 +472,13 @@ TEST_F(RenderCommandTest, StopSignalEndsALongRenderAtOnceAndWritesNothing) {
         stopping.start();
         ASSERT_EQ(::kill(pid_t(p.processId()), c.signal), 0);
         ASSERT_TRUE(p.waitForFinished(10000));
-        EXPECT_LT(stopping.elapsed(), 1000) << "ms from the signal to the end";
+        EXPECT_LT(stopping.elapsed(), c.withinMs) << "ms from the signal to the end";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), render::kExitInterrupted);
         EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("stopped"));
-        EXPECT_EQ(files(), QStringList{"big.png"});
-        EXPECT_EQ(bytes("big.png"), "the old picture");
+        EXPECT_EQ(files(), QStringList{name});
+        EXPECT_EQ(bytes(name), "the old picture");
+        QFile::remove(path(name));
     }
 }
 
