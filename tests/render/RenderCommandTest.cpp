@@ -574,5 +574,36 @@ TEST(RenderSettingsFile, BlankLinesUpToTheSizeLimitReadInLittleMemory) {
     }
 }
 
+// A WebP picture that the address space leaves room to draw but not to encode: the command
+// says that memory ran out (whether in the copy the encoder takes or in the encoder itself), as
+// for the other formats, and leaves no file. A PNG of the same size fits, which shows that the
+// limit leaves room for the drawing.
+TEST(RenderMemory, AWebpEncoderOutOfMemorySaysSo) {
+    if (qEnvironmentVariableIntValue("RAMELO_SANITIZED")) {
+        GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto renderWithin = [&](const QString& out) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.setChildProcessModifier([] {
+            const rlimit limit{rlim_t(280) << 20, rlim_t(280) << 20};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        p.start(QStringLiteral(RAMELO_RENDER_EXE),
+                {"-o", out, "--size", "4000x4000", "--seed", "1", "--preset", "B"});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()));
+    };
+    EXPECT_EQ(renderWithin(QStringLiteral("t.png")).first, 0);
+    const auto [code, err] = renderWithin(QStringLiteral("t.webp"));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err, QStringLiteral("ramelo-render: not enough memory to write \"%1\"\n")
+                       .arg(dir.filePath(QStringLiteral("t.webp"))));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.png"});
+}
+
 }  // namespace
 }  // namespace ramelo::test
