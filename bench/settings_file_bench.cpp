@@ -4,12 +4,12 @@
 // with the filler in section Ramelo, before its keys.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <map>
 #include <string>
 
+#include "bench/GuiBenchMain.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -34,26 +34,19 @@ const QString& fileOf(const QByteArray& line) {
     return made.emplace(line, path).first->second;
 }
 
-void BM_StartupLoad(benchmark::State& state, QByteArray line) {
+// The start-up load; with `save`, then one changed key and the exit save, which replaces the
+// file each time.
+void BM_Settings(benchmark::State& state, QByteArray line, bool save) {
     const QString& path = fileOf(line);
     for (auto _ : state) {
         WindowPlacement placement;
         TreeParams params;
         startupLoad(path, placement, params);
         benchmark::DoNotOptimize(params.TW);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
-}
-
-// The start-up load, one changed key and the exit save: the file is replaced each time.
-void BM_LoadAndSave(benchmark::State& state, QByteArray line) {
-    const QString& path = fileOf(line);
-    for (auto _ : state) {
-        WindowPlacement placement;
-        TreeParams params;
-        startupLoad(path, placement, params);
-        params.TW = params.TW == 33 ? 34 : 33;
-        exitSave(path, placement, params);
+        if (save) {
+            params.TW = params.TW == 33 ? 34 : 33;
+            exitSave(path, placement, params);
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
 }
@@ -69,23 +62,17 @@ void registerAll() {
         {"emptyKeys", "=\n"},
     };
     for (const auto& k : kinds) {
-        benchmark::RegisterBenchmark((std::string("BM_StartupLoad/") + k.name).c_str(), BM_StartupLoad, k.line)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark((std::string("BM_LoadAndSave/") + k.name).c_str(), BM_LoadAndSave, k.line)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+        for (const bool save : {false, true}) {
+            const std::string name = std::string(save ? "BM_LoadAndSave/" : "BM_StartupLoad/") + k.name;
+            benchmark::RegisterBenchmark(name.c_str(), BM_Settings, k.line, save)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        }
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv, registerAll);
 }
