@@ -124,7 +124,7 @@ qsizetype IniDocument::lineEnd(qsizetype pos) const {
         return n;
     }
     const qsizetype whole = n - n % 2;  // a stray odd byte is no character
-    for (qsizetype i = pos; i + 1 < whole + 1 && i < whole; i += 2) {
+    for (qsizetype i = pos; i < whole; i += 2) {
         if (d[i + 1] == 0 && (d[i] == '\n' || d[i] == '\r')) return i;
     }
     return n;
