@@ -278,44 +278,124 @@ void IniDocument::withName(LineRef line, F&& use) const {
     withUnits(from, to, use);
 }
 
-uint32_t IniDocument::nameHash(QStringView name) {
-    uint32_t h = 2166136261u;
-    for (const QChar c : name) {
-        char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z') u = char16_t(u + 32);
-        h = (h ^ u) * 16777619u;
-    }
-    return h ^ (h >> 15);
+namespace {
+
+// A name's hash: FNV-1a over its characters, ASCII letters folded to lower case, then mixed
+// (the low bits pick the cell).
+constexpr uint32_t kHashStart = 2166136261u;
+
+uint32_t hashStep(uint32_t h, char16_t u) {
+    if (u >= u'A' && u <= u'Z') u = char16_t(u + 32);
+    return (h ^ u) * 16777619u;
 }
+
+uint32_t hashEnd(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    return h ^ (h >> 16);
+}
+
+bool spaceOrTab(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+uint32_t IniDocument::nameHash(QStringView name) {
+    uint32_t h = kHashStart;
+    for (const QChar c : name) h = hashStep(h, c.unicode());
+    return hashEnd(h);
+}
+
+uint32_t IniDocument::lineHash(LineRef line) const {
+    if (unit_ == 1 && !(line & kNewLine)) {
+        // A key line with a plain ASCII name, straight from its bytes.
+        const char* d = data();
+        const qsizetype n = size();
+        qsizetype i = qsizetype(line);
+        while (i < n && spaceOrTab(d[i])) ++i;
+        if (i < n && d[i] != '[' && d[i] != ';') {
+            uint32_t h = kHashStart;
+            uint32_t atLastNonBlank = h;
+            for (; i < n && uchar(d[i]) < 0x80 && d[i] != '=' && d[i] != '\n' && d[i] != '\r'; ++i) {
+                h = hashStep(h, char16_t(d[i]));
+                if (!spaceOrTab(d[i])) atLastNonBlank = h;
+            }
+            if (i < n && d[i] == '=') return hashEnd(atLastNonBlank);
+        }
+    }
+    uint32_t h = 0;
+    withName(line, [&](QStringView name) { h = nameHash(name); });
+    return h;
+}
+
+// A cell: the line (its new-line flag and the low 28 bits) and, in bits 28 to 30, the top three
+// bits of its name's hash, so that most cells of other names are passed over without reading
+// their line.
+namespace {
+
+constexpr uint32_t kEmptyCell = 0xFFFFFFFFu;
+constexpr uint32_t kPayload = 0x0FFFFFFFu;
+
+uint32_t cellOf(uint32_t line, uint32_t hash) {
+    return (line & 0x80000000u) | ((hash >> 29) << 28) | (line & kPayload);
+}
+
+uint32_t lineOfCell(uint32_t cell) {
+    return (cell & 0x80000000u) | (cell & kPayload);
+}
+
+bool tagMatches(uint32_t cell, uint32_t hash) {
+    return ((cell >> 28) & 7u) == (hash >> 29);
+}
+
+}  // namespace
 
 std::optional<IniDocument::LineRef> IniDocument::find(const NameTable& table, QStringView name) const {
     if (table.cells.empty()) return std::nullopt;
     const size_t mask = table.cells.size() - 1;
-    for (size_t i = nameHash(name) & mask;; i = (i + 1) & mask) {
-        const uint32_t slot = table.cells[i];
-        if (slot == 0) return std::nullopt;
+    const uint32_t hash = nameHash(name);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint32_t cell = table.cells[i];
+        if (cell == kEmptyCell) return std::nullopt;
+        if (!tagMatches(cell, hash)) continue;
         bool same = false;
-        withName(slot - 1, [&](QStringView n) { same = asciiEqualsIgnoreCase(n, name); });
-        if (same) return slot - 1;
+        withName(lineOfCell(cell), [&](QStringView n) { same = asciiEqualsIgnoreCase(n, name); });
+        if (same) return lineOfCell(cell);
     }
 }
 
 void IniDocument::insert(NameTable& table, LineRef line) const {
+    insert(table, line, lineHash(line));
+}
+
+void IniDocument::insert(NameTable& table, LineRef line, uint32_t hash) const {
     // At most seven cells in ten in use: short probes, and about six bytes a name.
     if ((table.count + 1) * 10 > table.cells.size() * 7) {
         std::vector<uint32_t> old = std::exchange(table.cells, {});
-        table.cells.assign(std::max<size_t>(16, old.size() * 2), 0);
+        table.cells.assign(std::max<size_t>(16, old.size() * 2), kEmptyCell);
         table.count = 0;
-        for (const uint32_t slot : old) {
-            if (slot != 0) insert(table, slot - 1);
+        // The names are read again from their lines, which lie anywhere in the file: asked for
+        // a few cells ahead, so that the reads overlap.
+        constexpr size_t kAhead = 16;
+        for (size_t j = 0; j < old.size(); ++j) {
+            if (j + kAhead < old.size() && old[j + kAhead] != kEmptyCell &&
+                !(old[j + kAhead] & kNewLine)) {
+                __builtin_prefetch(data() + (old[j + kAhead] & kPayload));
+            }
+            if (old[j] != kEmptyCell) place(table, lineOfCell(old[j]), lineHash(lineOfCell(old[j])));
         }
     }
-    uint32_t h = 0;
-    withName(line, [&](QStringView n) { h = nameHash(n); });
+    place(table, line, hash);
+}
+
+void IniDocument::place(NameTable& table, LineRef line, uint32_t hash) {
     const size_t mask = table.cells.size() - 1;
-    size_t i = h & mask;
-    while (table.cells[i] != 0) i = (i + 1) & mask;
-    table.cells[i] = line + 1;
+    size_t i = hash & mask;
+    while (table.cells[i] != kEmptyCell) i = (i + 1) & mask;
+    table.cells[i] = cellOf(line, hash);
     ++table.count;
 }
 
@@ -373,7 +453,6 @@ void IniDocument::indexKeysOfBytes(SectionState& state, qsizetype pos) const {
     // this is for. A plain ASCII name is compared in place with the first line of its hash.
     const char* d = data();
     const qsizetype stop = state.end;
-    auto spaceOrTab = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
     while (pos < stop) {
         qsizetype i = pos;
         while (i < stop && spaceOrTab(d[i])) ++i;
@@ -391,15 +470,13 @@ void IniDocument::indexKeysOfBytes(SectionState& state, qsizetype pos) const {
         if (eq >= 0) {
             qsizetype nameEnd = eq;
             while (nameEnd > i && spaceOrTab(d[nameEnd - 1])) --nameEnd;
-            uint32_t h = 2166136261u;
+            uint32_t h = kHashStart;
             bool ascii = true;
             for (qsizetype k = i; k < nameEnd; ++k) {
-                char c = d[k];
-                ascii = ascii && uchar(c) < 0x80;
-                if (c >= 'A' && c <= 'Z') c = char(c + 32);
-                h = (h ^ uchar(c)) * 16777619u;
+                ascii = ascii && uchar(d[k]) < 0x80;
+                h = hashStep(h, char16_t(uchar(d[k])));
             }
-            h ^= h >> 15;
+            h = hashEnd(h);
             if (!ascii || !state.keys.count) {
                 indexKey(state, LineRef(pos));
             } else {
@@ -408,10 +485,11 @@ void IniDocument::indexKeysOfBytes(SectionState& state, qsizetype pos) const {
                 bool known = false;
                 for (size_t c = h & mask; !known; c = (c + 1) & mask) {
                     const uint32_t cell = state.keys.cells[c];
-                    if (cell == 0) break;
-                    known = sameKeyName(qsizetype(cell - 1), d + i, nameEnd - i);
+                    if (cell == kEmptyCell) break;
+                    // Only original lines are in the table while it is made.
+                    known = tagMatches(cell, h) && sameKeyName(qsizetype(cell & kPayload), d + i, nameEnd - i);
                 }
-                if (!known) insert(state.keys, LineRef(pos));
+                if (!known) insert(state.keys, LineRef(pos), h);
             }
         }
         pos = end < stop && d[end] == '\r' && end + 1 < stop && d[end + 1] == '\n' ? end + 2
@@ -425,7 +503,7 @@ bool IniDocument::sameKeyName(qsizetype line, const char* name, qsizetype length
     const char* d = data();
     const qsizetype n = size();
     qsizetype i = line;
-    while (i < n && (d[i] == ' ' || d[i] == '\t' || d[i] == '\v' || d[i] == '\f')) ++i;
+    while (i < n && spaceOrTab(d[i])) ++i;
     if (n - i < length) return false;
     for (qsizetype k = 0; k < length; ++k) {
         char a = d[i + k];
@@ -435,7 +513,7 @@ bool IniDocument::sameKeyName(qsizetype line, const char* name, qsizetype length
         if (a != b) return false;
     }
     i += length;
-    while (i < n && (d[i] == ' ' || d[i] == '\t' || d[i] == '\v' || d[i] == '\f')) ++i;
+    while (i < n && spaceOrTab(d[i])) ++i;
     return i < n && d[i] == '=';
 }
 

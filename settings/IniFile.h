@@ -21,7 +21,7 @@ namespace ramelo {
 //
 // Memory: the document holds the file's bytes and, per line, nothing. A line is named by where
 // its bytes start; the names of sections, and the names of keys of the sections that are asked
-// for, go into tables of such offsets (four bytes a slot), one entry per distinct name, made at
+// for, go into tables of such offsets (four bytes a cell), one entry per distinct name, made at
 // the first question that needs them. Only edited and new lines hold text of their own. A file
 // of millions of key lines thus costs its bytes plus one entry per distinct key name.
 //
@@ -74,8 +74,8 @@ class IniDocument {
     // never reaches the flag.
     using LineRef = uint32_t;
     static constexpr LineRef kNewLine = 0x80000000u;
-    // Distinct names to their first line: open addressing, a slot holding a LineRef + 1 (0 is
-    // empty). The names themselves stay in the lines.
+    // Distinct names to their first line: open addressing, a cell holding the line and a few
+    // bits of its name's hash (IniFile.cpp). The names themselves stay in the lines.
     struct NameTable {
         std::vector<uint32_t> cells;
         size_t count = 0;
@@ -111,7 +111,10 @@ class IniDocument {
     void withUnits(qsizetype from, qsizetype to, F&& use) const;
     static uint32_t nameHash(QStringView name);
     std::optional<LineRef> find(const NameTable& table, QStringView name) const;
+    uint32_t lineHash(LineRef line) const;  // the hash of the line's name
     void insert(NameTable& table, LineRef line) const;
+    void insert(NameTable& table, LineRef line, uint32_t hash) const;
+    static void place(NameTable& table, LineRef line, uint32_t hash);
     void indexSections() const;
     // The state of the first section of that name, made at the first question; -1: none.
     int sectionState(QStringView section) const;

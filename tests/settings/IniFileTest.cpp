@@ -445,6 +445,35 @@ TEST_F(IniFileTest, ShortLegacyTextsAreToldApart) {
     }
 }
 
+// Thousands of keys in one section, each name twice (the second time in other letter case and
+// with other values): every name is found at its first line, in UTF-8 and in UTF-16LE, and an
+// edit changes that line while a new key goes after the section's last key.
+TEST_F(IniFileTest, ASectionOfManyKeysFindsTheFirstLineOfEachName) {
+    QString text = QStringLiteral("[Other]\nk1=other\n[S]\n");
+    constexpr int kKeys = 5000;
+    for (int i = 0; i < kKeys; ++i) text += QStringLiteral("k%1 = %1\n").arg(i);
+    for (int i = 0; i < kKeys; ++i) text += QStringLiteral("K%1=again\n").arg(i);
+    text += QStringLiteral("; the end\n[T]\nk1=t\n");
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "UTF-16LE" : "UTF-8");
+        const QByteArray bytes = wide ? QByteArray("\xFF\xFE") + encodeIn("UTF-16LE", text) : text.toUtf8();
+        IniDocument doc = IniDocument::fromBytes(bytes);
+        for (int i = 0; i < kKeys; i += 7) {
+            ASSERT_EQ(doc.value(u"s", QStringLiteral("K%1").arg(i)), QString::number(i)) << i;
+        }
+        EXPECT_EQ(doc.value(u"S", u"k5000"), std::nullopt);
+        EXPECT_EQ(doc.value(u"T", u"k1"), QStringLiteral("t"));
+        doc.setValue(u"S", u"K4321", u"x");
+        doc.setValue(u"S", u"new", u"1");
+        doc.setValue(u"S", u"NEW", u"2");
+        QString expected = text;
+        expected.replace(QStringLiteral("\nk4321 = 4321\n"), QStringLiteral("\nk4321 =x\n"));
+        expected.replace(QStringLiteral("K4999=again\n"), QStringLiteral("K4999=again\nnew=2\n"));
+        EXPECT_EQ(doc.toBytes(), wide ? QByteArray("\xFF\xFE") + encodeIn("UTF-16LE", expected)
+                                      : expected.toUtf8());
+    }
+}
+
 TEST_F(IniFileTest, ALoneCrEndsALine) {
     put("[Window]\rLeft=100\rTop=80\r[Ramelo]\rTreeWidth=30");
     TIniFile ini(path_);
