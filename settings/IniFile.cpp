@@ -207,21 +207,14 @@ qsizetype IniDocument::nextSectionLine(qsizetype from) const {
         const qsizetype i = static_cast<const char*>(hit) - d;
         at = i + 1;
         if (unit_ == 2 && (i % 2 != 0 || i + 1 >= n || d[i + 1] != 0)) continue;
+        // Back over the blanks before it: a line break (or `from`, a line's start) must come.
         qsizetype start = i;
-        while (start >= from + unit_ && start - unit_ >= 0) {
+        while (start - unit_ >= from) {
             const char16_t c = unitAt(start - unit_);
-            if (c == u' ' || c == u'\t' || c == u'\v' || c == u'\f') {
-                start -= unit_;
-            } else {
-                break;
-            }
+            if (c != u' ' && c != u'\t' && c != u'\v' && c != u'\f') break;
+            start -= unit_;
         }
-        if (start > from) {
-            const char16_t c = unitAt(start - unit_);
-            if (c != u'\n' && c != u'\r') continue;
-        } else if (start < from) {
-            continue;
-        }
+        if (start > from && unitAt(start - unit_) != u'\n' && unitAt(start - unit_) != u'\r') continue;
         qsizetype nameFrom = 0, nameTo = 0;
         QString decoded;
         const qsizetype end = lineEnd(i);

@@ -104,6 +104,7 @@ class IniDocument {
     // code page whose characters may hold the byte of "]", `decoded`.
     bool sectionNameRange(qsizetype pos, qsizetype end, qsizetype& from, qsizetype& to,
                           QString& decoded) const;
+    // The start of the first section line at or after `from` (a line's start), else the end.
     qsizetype nextSectionLine(qsizetype from) const;
     template <class F>
     void withName(LineRef line, F&& use) const;
