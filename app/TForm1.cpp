@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLocale>
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 #include "app/DrawnArea.h"
 #include "app/ScreenPlacement.h"
@@ -605,8 +607,17 @@ void TForm1::FormCreate() {
     setWindowTitle(tr("Ramelo for Windows"));
 
     WindowPlacement placement;
+    const TreeParams before = P;
     try {
         startupLoad(settingsPath_, placement, P);
+    } catch (const std::bad_alloc&) {
+        // Nothing of the file is taken: the window opens as on a first start. The file is only
+        // read here, so it stays as it is.
+        placement = WindowPlacement{};
+        P = before;
+        ui().error(this, tr("Not enough memory to read the settings file %1. The window opens "
+                            "with the default settings.")
+                             .arg(QDir::toNativeSeparators(settingsPath_)));
     } catch (const std::exception& e) {
         // An unreadable value ends the load; the window opens with what was read.
         ui().error(this, QString::fromUtf8(e.what()));
@@ -658,7 +669,39 @@ void TForm1::FormClose() {
     const bool placed = canPlaceWindows();
     const WindowPlacement placement{placed ? Left() : stored_.Left, placed ? Top() : stored_.Top,
                                     Width(), Height()};
-    exitSave(settingsPath_, placement, P);
+    // A save refused for other reasons throws on to the error box of the close handler.
+    for (;;) {
+        try {
+            exitSave(settingsPath_, placement, P);
+            return;
+        } catch (const SettingsLockedError& e) {
+            // Another program has held the lock all the while a save may take: the user decides
+            // whether to try again or to give up this window's settings.
+            if (!ui().retryOrDiscard(this, lockedText(e))) return;
+        } catch (const std::bad_alloc&) {
+            ui().error(this, tr("Not enough memory to save the settings file %1. The file was "
+                                "left as it was.")
+                                 .arg(QDir::toNativeSeparators(settingsPath_)));
+            return;
+        }
+    }
+}
+
+QString TForm1::lockedText(const SettingsLockedError& e) const {
+    const QString file = QDir::toNativeSeparators(settingsPath_);
+    QString holder;
+    if (e.pid() > 0 && !e.host().isEmpty()) {
+        holder = tr("%1 (process %2 on %3)")
+                     .arg(e.program().isEmpty() ? tr("another program") : e.program())
+                     .arg(e.pid())
+                     .arg(e.host());
+    } else {
+        holder = tr("a lock file that names no program (%1)")
+                     .arg(QDir::toNativeSeparators(settingsPath_ + QStringLiteral(".lock")));
+    }
+    return tr("The settings file %1 could not be saved: %2 holds its lock. Retry to save this "
+              "window's settings again, or Discard them.")
+        .arg(file, holder);
 }
 
 void TForm1::resizeEvent(QResizeEvent*) {

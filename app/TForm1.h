@@ -32,6 +32,8 @@ class QUndoStack;
 
 namespace ramelo {
 
+class SettingsLockedError;
+
 // The main window: the picture area Image1 above, the control panel Panel2 below.
 // Width/Height/Left/Top are the outer frame's; ClientWidth/ClientHeight the inside.
 class TForm1 : public QWidget, public MainWindowLink {
@@ -130,6 +132,8 @@ class TForm1 : public QWidget, public MainWindowLink {
     void FormCreate();
     void FormResize();
     void FormPaint();
+    // The exit save. A lock that another program keeps asks Retry or Discard (UiSeam); out of
+    // memory says so and leaves the file as it was.
     void FormClose();
 
     // --- control panel handlers ---
@@ -215,6 +219,8 @@ class TForm1 : public QWidget, public MainWindowLink {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    // The question asked when another program holds the settings file's lock.
+    QString lockedText(const SettingsLockedError& e) const;
     // What a step brings back: the shape parameters and the seed of the tree on screen.
     struct TreeState {
         TreeParams params;

@@ -81,6 +81,16 @@ void UiSeam::error(QWidget* parent, const QString& text) {
     box.exec();
 }
 
+bool UiSeam::retryOrDiscard(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, messageBoxCaption(), text,
+                    QMessageBox::Retry | QMessageBox::Discard, parent);
+    box.setDefaultButton(QMessageBox::Retry);
+    box.setEscapeButton(QMessageBox::Retry);
+    keepOnScreen(box);
+    box.exec();
+    return box.clickedButton() != box.button(QMessageBox::Discard);
+}
+
 int UiSeam::execModal(QDialog& dialog) { return dialog.exec(); }
 
 std::optional<QString> UiSeam::saveFileName(QWidget* parent, const QString& fileName,

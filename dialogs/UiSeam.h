@@ -39,6 +39,9 @@ public:
     virtual void information(QWidget* parent, const QString& text);
     // A modal error box with the text and one OK button.
     virtual void error(QWidget* parent, const QString& text);
+    // A modal question with the text and the buttons Retry (the default) and Discard; true
+    // for Retry. Closing the box counts as Retry: nothing is given up without being chosen.
+    virtual bool retryOrDiscard(QWidget* parent, const QString& text);
     // Shows the dialog modally and returns QDialog::exec()'s result.
     virtual int execModal(QDialog& dialog);
     // The file-save dialog: proposes `fileName` (in its folder, when it has one), adds

@@ -4,6 +4,7 @@
 #include <QImageWriter>
 #include <limits>
 #include <new>
+#include <webp/encode.h>
 
 #include "export/GifWriter.h"
 #include "export/ImageConversion.h"
@@ -18,6 +19,37 @@ struct FormatInfo {
     const char* name;
     int maxSide;
 };
+
+// A still WebP picture through libwebp itself, with its default settings (lossy, quality 75),
+// rather than through Qt's plugin, which tells nothing of why an encoding failed: here memory
+// that runs out shows as std::bad_alloc, any other failure as false.
+bool writeWebp(const QImage& image, QIODevice& device) {
+    // Unpremultiplied 0xAARRGGBB, which is B, G, R, A in memory on a little-endian machine.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    const QImage argb = convertedOnThisThread(image, QImage::Format_ARGB32);
+    if (argb.isNull()) throw std::bad_alloc();
+    WebPConfig config;
+    WebPPicture picture;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return false;
+    picture.use_argb = 1;
+    picture.width = argb.width();
+    picture.height = argb.height();
+    picture.writer = [](const uint8_t* data, size_t size, const WebPPicture* p) {
+        auto* out = static_cast<QIODevice*>(p->custom_ptr);
+        return out->write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size) ? 1 : 0;
+    };
+    picture.custom_ptr = &device;
+    bool ok = WebPPictureImportBGRA(&picture, argb.constBits(), int(argb.bytesPerLine())) != 0;
+    const bool importOutOfMemory = !ok;  // the import fails only when its copy cannot be made
+    ok = ok && WebPEncode(&config, &picture) != 0;
+    const WebPEncodingError error = picture.error_code;
+    WebPPictureFree(&picture);
+    if (importOutOfMemory || error == VP8_ENC_ERROR_OUT_OF_MEMORY ||
+        error == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY) {
+        throw std::bad_alloc();
+    }
+    return ok;
+}
 
 constexpr int kUnbounded = std::numeric_limits<int>::max();
 constexpr FormatInfo kFormats[] = {
@@ -69,7 +101,13 @@ bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device)
     if (format == PictureFormat::Gif) {
         return writeGif(image, device);
     }
+    if (format == PictureFormat::Webp) {
+        return writeWebp(image, device);
+    }
     QImageWriter writer(&device, infoFor(format).qtName);
+    if (format == PictureFormat::Tiff) {
+        writer.setCompression(1);  // LZW
+    }
     if (format != PictureFormat::Bmp) {
         return writer.write(image);
     }

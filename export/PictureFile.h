@@ -27,8 +27,8 @@ QString pictureFormatName(PictureFormat format);
 int maxPictureSide(PictureFormat format);
 
 // Writes `image` to `device` in `format` with the encoder's defaults; false when the encoder
-// fails, std::bad_alloc when a copy it needs cannot be allocated. GIF goes through giflib
-// (GifWriter.h), the rest through Qt's image writers.
+// fails, std::bad_alloc when memory runs out (a copy it needs, or the encoder's own). GIF goes
+// through giflib (GifWriter.h), WebP through libwebp, the rest through Qt's image writers.
 bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device);
 
 // An encoder as savePicture calls it.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <new>
@@ -30,6 +31,17 @@ std::mutex& registryMutex() {
 std::vector<QByteArray>& unfinished() {
     static std::vector<QByteArray> files;
     return files;
+}
+
+// Changed under registryMutex(), read at any time.
+std::atomic<int>& committed() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+std::function<void()>& afterCommitHook() {
+    static std::function<void()> hook;
+    return hook;
 }
 
 void forget(const QByteArray& temp) {
@@ -213,16 +225,20 @@ SaveResult ReplacingFile::commit() {
     d_->file.close();
     if (d_->file.error() != QFileDevice::NoError) return writeFailure(d_->file.errorString());
 
-    std::lock_guard lock(registryMutex());
-    if (::rename(d_->temp.constData(), d_->target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(d_->temp.constData());
+    {
+        std::lock_guard lock(registryMutex());
+        if (::rename(d_->temp.constData(), d_->target.constData()) != 0) {
+            const int error = errno;
+            ::unlink(d_->temp.constData());
+            forget(d_->temp);
+            d_->finished = true;
+            return SaveFailure{SaveFailure::Kind::WriteFailed, path_, systemError(error)};
+        }
         forget(d_->temp);
+        ++committed();
         d_->finished = true;
-        return SaveFailure{SaveFailure::Kind::WriteFailed, path_, systemError(error)};
     }
-    forget(d_->temp);
-    d_->finished = true;
+    if (const auto& hook = afterCommitHook()) hook();
     return std::nullopt;
 }
 
@@ -258,6 +274,14 @@ void abandonUnfinishedFiles() {
     registryMutex().lock();
     for (const QByteArray& temp : unfinished()) ::unlink(temp.constData());
     unfinished().clear();
+}
+
+int committedFileCount() {
+    return committed().load();
+}
+
+void setAfterCommitHook(std::function<void()> hook) {
+    afterCommitHook() = std::move(hook);
 }
 
 }  // namespace ramelo

@@ -91,4 +91,13 @@ class ReplacingFile {
 // good: for a program that is about to end on a stop signal, so that it leaves only whole files.
 void abandonUnfinishedFiles();
 
+// How many files this program has committed so far. Counted as each takes its target's place,
+// under the same lock as abandonUnfinishedFiles(): after that call the count is final and names
+// exactly the files that are in place.
+int committedFileCount();
+
+// Test seam: called after each commit has put its file in place, outside the lock (where a
+// stop signal may come before the caller hears of the commit). Pass nullptr to remove.
+void setAfterCommitHook(std::function<void()> hook);
+
 }  // namespace ramelo

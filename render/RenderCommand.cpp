@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <algorithm>
-#include <atomic>
 #include <new>
 #include <cstdio>
 #include <optional>
@@ -49,9 +48,6 @@ class UsageError : public std::runtime_error {
 void printError(const QString& text) {
     std::fprintf(stderr, "%s: %s\n", kName, text.toUtf8().constData());
 }
-
-// How far the command has come, for the message of a stop signal.
-std::atomic<int> g_filesWritten{0};
 
 int parseInt(const QString& text, int low, int high, const QString& what) {
     bool ok = false;
@@ -498,15 +494,27 @@ int runRenderCommand(const QStringList& arguments) {
         if (progress) showProgress(++done, job.count * steps);
     };
     // A stop signal ends the command at once: the file being written is discarded, the files
-    // before it stay.
-    watchStopSignals([progress, job] {
-        const int written = g_filesWritten.load();
+    // before it stay. What counts is what is in place: a file whose commit came before the
+    // signal is written, even when the loop below has not heard of it yet.
+    // Each file of the job is one commit, or with --grow to PNG one commit a frame.
+    const int committedBefore = committedFileCount();
+    const bool frameFiles =
+        job.grow.enabled && animationFormatFor(job.output) == AnimationFormat::PngFrames;
+    const int commitsPerFile = frameFiles ? steps : 1;
+    watchStopSignals([progress, job, committedBefore, commitsPerFile] {
+        const int written =
+            std::min((committedFileCount() - committedBefore) / commitsPerFile, job.count);
+        if (written == job.count) {
+            return StopReport{progress ? QStringLiteral("\n") : QString(), kExitOk};
+        }
         const QString path =
             job.numbered ? numberedPath(job.output, written + 1, job.count) : job.output;
-        return QStringLiteral("%1%2: stopped before \"%3\" was complete (%4 of %5 files written)")
-            .arg(progress ? QStringLiteral("\n") : QString(), QString::fromLatin1(kName), path)
-            .arg(written)
-            .arg(job.count);
+        return StopReport{
+            QStringLiteral("%1%2: stopped before \"%3\" was complete (%4 of %5 files written)")
+                .arg(progress ? QStringLiteral("\n") : QString(), QString::fromLatin1(kName), path)
+                .arg(written)
+                .arg(job.count),
+            kExitInterrupted};
     });
     for (int i = 0; i < job.count; ++i) {
         const QString path = job.numbered ? numberedPath(job.output, i + 1, job.count) : job.output;
@@ -534,7 +542,6 @@ int runRenderCommand(const QStringList& arguments) {
             printError(error);
             return kExitFailed;
         }
-        g_filesWritten = i + 1;
     }
     return kExitOk;
 }

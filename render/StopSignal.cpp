@@ -30,7 +30,7 @@ void blockStopSignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-void watchStopSignals(std::function<QString()> farewell) {
+void watchStopSignals(std::function<StopReport()> farewell) {
     static std::once_flag started;
     std::call_once(started, [&] {
         blockStopSignals();
@@ -42,10 +42,13 @@ void watchStopSignals(std::function<QString()> farewell) {
             while (sigwait(&set, &signal) != 0) {
             }
             abandonUnfinishedFiles();
-            const QByteArray text = farewell().toUtf8();
-            std::fprintf(stderr, "%s\n", text.constData());
+            const StopReport report = farewell();
+            if (!report.message.isEmpty()) {
+                const QByteArray text = report.message.toUtf8();
+                std::fprintf(stderr, "%s\n", text.constData());
+            }
             std::fflush(stderr);
-            _exit(kExitInterrupted);
+            _exit(report.exitCode);
         }).detach();
     });
 }

@@ -11,10 +11,17 @@ namespace ramelo::render {
 // thread exists.
 void blockStopSignals();
 
+// What the program says and returns when a stop signal ends it.
+struct StopReport {
+    QString message;  // printed on standard error unless empty
+    int exitCode;
+};
+
 // Starts (once) a thread that waits for SIGINT or SIGTERM. When one comes, it removes the
 // temporary files of the saves in progress and holds back every commit
-// (abandonUnfinishedFiles), prints `farewell()` on standard error and ends the program with
-// exit code 130 at once, whatever the other threads are doing.
-void watchStopSignals(std::function<QString()> farewell);
+// (abandonUnfinishedFiles), so that committedFileCount() is final; then it prints the message
+// of `farewell()` on standard error and ends the program with its exit code at once, whatever
+// the other threads are doing.
+void watchStopSignals(std::function<StopReport()> farewell);
 
 }  // namespace ramelo::render

@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -59,17 +60,18 @@ void adviseLargePages(void* start, size_t bytes) {
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-// The bytes of a text that are CR or LF: at least the number of its lines less one.
-qsizetype lineBreakBytes(const QByteArray& bytes) {
-    qsizetype count = 0;
-    for (const char c : bytes) count += (c == '\n') | (c == '\r');
-    return count;
-}
-
 std::function<bool()>& beforeReplaceHook() {
     static std::function<bool()> hook;
     return hook;
 }
+
+std::function<void(qint64)>& allocationHook() {
+    static std::function<void(qint64)> hook;
+    return hook;
+}
+
+constexpr int kDefaultLockWaitMs = 10000;
+std::atomic<int> g_lockWaitMs{kDefaultLockWaitMs};
 
 }  // namespace
 
@@ -79,145 +81,454 @@ IniDocument::IniDocument() : encoding_(TextEncoding::utf8()) {}
 
 IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
     IniDocument doc;
-    qsizetype bom = 0;
     if (bytes.startsWith("\xFF\xFE")) {
         doc.encoding_ = TextEncoding::utf16le();
-        bom = 2;
+        doc.bomLength_ = 2;
+        doc.unit_ = 2;
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bom = 3;
+        doc.bomLength_ = 3;
     } else {
         doc.encoding_ = TextEncoding::detect(bytes);
+        doc.unit_ = doc.encoding_.kind() == TextEncoding::Kind::Utf16Le ? 2 : 1;
     }
-    doc.bom_ = bytes.left(bom);
-    doc.bytes_ = bytes.mid(bom);
-    doc.scan();
+    doc.file_ = bytes;  // shared, not copied
+    // The first line's break, and whether the last line has one: nothing else is looked at
+    // until a question needs it.
+    const qsizetype n = doc.size();
+    const qsizetype end = doc.lineEnd(0);
+    if (end < n) {
+        const bool crlf = doc.breakEnd(end) - end == 2 * doc.unit_;
+        doc.firstBreak_ = crlf ? QStringLiteral("\r\n") : QString(QChar(doc.unitAt(end)));
+    } else {
+        doc.firstBreak_ = QStringLiteral("\n");
+    }
+    if (n > 0) {
+        const char16_t last = n % doc.unit_ == 0 ? doc.unitAt(n - doc.unit_) : u'\0';
+        doc.endsWithBreak_ = last == u'\n' || last == u'\r';  // a stray odd byte is no break
+    }
+    doc.lineBreak_ = doc.encoded(doc.firstBreak_);
     return doc;
 }
 
-void IniDocument::scan() {
-    const bool wide = encoding_.kind() == TextEncoding::Kind::Utf16Le;
-    const qsizetype unit = wide ? 2 : 1;
-    const char* data = bytes_.constData();
-    const qsizetype n = bytes_.size();
-    auto unitAt = [&](qsizetype i) -> char16_t {
-        return wide ? char16_t(uchar(data[i]) | (uchar(data[i + 1]) << 8)) : char16_t(uchar(data[i]));
-    };
-    const qsizetype whole = wide ? n - n % 2 : n;  // a stray odd byte is no character
+char16_t IniDocument::unitAt(qsizetype i) const {
+    const char* d = data();
+    return unit_ == 2 ? char16_t(uchar(d[i]) | (uchar(d[i + 1]) << 8)) : char16_t(uchar(d[i]));
+}
 
-    // Room for the decoded text of every line at once: pages that no key line reaches are never
-    // touched, and nothing is moved as the text grows.
-    text_.resize(encoding_.maxDecodedLength(n));
-    // Room for a line at every line break at once, so that the lines are never moved as they
-    // come: the pages that no line reaches are never touched. Held at a million lines (80 MB):
-    // a file of nothing but line breaks would otherwise ask for gigabytes it never uses, which
-    // a machine without that much memory refuses; past it the list grows as it must.
-    constexpr size_t kMostReserved = size_t(1) << 20;
-    lines_.reserve(std::min(size_t(lineBreakBytes(bytes_)) + 1, kMostReserved));
-    adviseLargePages(lines_.data(), lines_.capacity() * sizeof(Line));
-    qsizetype textUsed = 0;
-    qsizetype pos = 0;
-    while (pos < n) {
-        // The end of the line's text: the next CR or LF.
-        qsizetype end = pos;
-        if (wide) {
-            while (end < whole && unitAt(end) != u'\n' && unitAt(end) != u'\r') end += 2;
-            if (end >= whole) end = n;
-        } else {
-            const void* lf = std::memchr(data + pos, '\n', size_t(n - pos));
-            const qsizetype lfAt = lf ? static_cast<const char*>(lf) - data : n;
-            const void* cr = std::memchr(data + pos, '\r', size_t(lfAt - pos));
-            end = cr ? static_cast<const char*>(cr) - data : lfAt;
+qsizetype IniDocument::lineEnd(qsizetype pos) const {
+    const char* d = data();
+    const qsizetype n = size();
+    if (unit_ == 1) {
+        for (qsizetype i = pos; i < n; ++i) {
+            if (d[i] == '\n' || d[i] == '\r') return i;
         }
-        qsizetype breakEnd = end;
-        if (end < n) {
-            const bool crlf = unitAt(end) == u'\r' && end + unit < whole && unitAt(end + unit) == u'\n';
-            breakEnd = end + (crlf ? 2 * unit : unit);
-            if (firstBreak_.isEmpty()) {
-                firstBreak_ = crlf ? QStringLiteral("\r\n") : QString(QChar(unitAt(end)));
+        return n;
+    }
+    const qsizetype whole = n - n % 2;  // a stray odd byte is no character
+    for (qsizetype i = pos; i < whole; i += 2) {
+        if (d[i + 1] == 0 && (d[i] == '\n' || d[i] == '\r')) return i;
+    }
+    return n;
+}
+
+qsizetype IniDocument::breakEnd(qsizetype end) const {
+    const qsizetype n = size();
+    if (end >= n) return end;
+    const qsizetype whole = n - n % unit_;
+    const bool crlf = unitAt(end) == u'\r' && end + 2 * unit_ <= whole && unitAt(end + unit_) == u'\n';
+    return end + (crlf ? 2 * unit_ : unit_);
+}
+
+qsizetype IniDocument::firstNonBlank(qsizetype pos, qsizetype end) const {
+    while (pos + unit_ <= end && isBlank(QChar(unitAt(pos)))) pos += unit_;
+    return pos;
+}
+
+qsizetype IniDocument::keyEquals(qsizetype pos, qsizetype end) const {
+    // Only a line that holds "=" and does not open with "[" or ";" is a key line. These ASCII
+    // units, and the blanks, never occur inside another character in any encoding read here, so
+    // a key line is taken apart on its units and decoded only when its value is asked for.
+    const qsizetype first = firstNonBlank(pos, end);
+    if (first + unit_ > end) return -1;
+    const char16_t c = unitAt(first);
+    if (c == u'[' || c == u';') return -1;
+    if (unit_ == 1) {
+        const void* eq = std::memchr(data() + first, '=', size_t(end - first));
+        return eq ? static_cast<const char*>(eq) - data() : -1;
+    }
+    for (qsizetype i = first; i + 2 <= end; i += 2) {
+        if (unitAt(i) == u'=') return i;
+    }
+    return -1;
+}
+
+bool IniDocument::sectionNameRange(qsizetype pos, qsizetype end, qsizetype& from, qsizetype& to,
+                                   QString& decoded) const {
+    if (unit_ == 2) end -= (end - pos) % 2;  // a stray odd byte is no character
+    const qsizetype first = firstNonBlank(pos, end);
+    if (first + unit_ > end || unitAt(first) != u'[') return false;
+    // A code page's double-byte character may end in the byte of "]": there, a line that is not
+    // plain ASCII is decoded and the text decides.
+    bool plain = unit_ == 2 || encoding_.kind() == TextEncoding::Kind::Utf8;
+    if (!plain) {
+        plain = true;
+        for (qsizetype i = first; plain && i < end; ++i) plain = uchar(data()[i]) < 0x80;
+    }
+    if (plain) {
+        qsizetype close = -1;
+        for (qsizetype i = end - unit_; i > first; i -= unit_) {
+            if (unitAt(i) == u']') {
+                close = i;
+                break;
             }
         }
-        ++lineCount_;
+        if (close < 0) return false;
+        from = firstNonBlank(first + unit_, close);
+        to = close;
+        while (to > from && isBlank(QChar(unitAt(to - unit_)))) to -= unit_;
+        decoded.clear();
+        return true;
+    }
+    const QString text = encoding_.decode(QByteArrayView(data() + pos, end - pos));
+    const Parsed p = parse(text);
+    if (p.kind != Kind::Section) return false;
+    decoded = text.mid(p.nameStart, p.nameLength);
+    from = to = -1;
+    return true;
+}
 
-        // Only a line that opens with "[" or holds "=" can be a section or a key; these ASCII
-        // units never occur inside another character in any encoding read here, and neither do
-        // the blanks. So a key line of a single-byte-unit encoding is taken apart on its bytes
-        // and decoded only when its value is asked for; a large file is not decoded at all.
-        qsizetype first = pos;
-        while (first + unit <= end && isBlank(QChar(unitAt(first)))) first += unit;
-        const bool opensSection = first + unit <= end && unitAt(first) == u'[';
-        const bool comment = first + unit <= end && unitAt(first) == u';';
-        if (!wide && !opensSection && !comment) {
-            const void* eq = std::memchr(data + first, '=', size_t(end - first));
-            if (eq) {
-                const qsizetype eqAt = static_cast<const char*>(eq) - data;
-                qsizetype nameEnd = eqAt;
-                while (nameEnd > first && isBlank(QChar(uchar(data[nameEnd - 1])))) --nameEnd;
-                Line line;
-                line.parsed = {Kind::Key, first - pos, nameEnd - first, eqAt + 1 - pos};
-                line.textLength = -1;  // not decoded
-                line.rawStart = pos;
-                line.rawEnd = end;
-                line.breakEnd = breakEnd;
-                lines_.push_back(line);
+qsizetype IniDocument::nextSectionLine(qsizetype from) const {
+    // A section line opens with "[" after blanks only: found by the brackets, not line by line.
+    const char* d = data();
+    const qsizetype n = size();
+    qsizetype at = from;
+    while (at < n) {
+        const void* hit = std::memchr(d + at, '[', size_t(n - at));
+        if (!hit) return n;
+        const qsizetype i = static_cast<const char*>(hit) - d;
+        at = i + 1;
+        if (unit_ == 2 && (i % 2 != 0 || i + 1 >= n || d[i + 1] != 0)) continue;
+        // Back over the blanks before it: a line break (or `from`, a line's start) must come.
+        qsizetype start = i;
+        while (start - unit_ >= from) {
+            const char16_t c = unitAt(start - unit_);
+            if (c != u' ' && c != u'\t' && c != u'\v' && c != u'\f') break;
+            start -= unit_;
+        }
+        if (start > from && unitAt(start - unit_) != u'\n' && unitAt(start - unit_) != u'\r') continue;
+        qsizetype nameFrom = 0, nameTo = 0;
+        QString decoded;
+        const qsizetype end = lineEnd(i);
+        if (sectionNameRange(start, end, nameFrom, nameTo, decoded)) return start;
+        at = end;
+    }
+    return n;
+}
+
+template <class F>
+void IniDocument::withUnits(qsizetype from, qsizetype to, F&& use) const {
+    // The units of an original line's name as characters: copied where they are plain ASCII
+    // bytes or UTF-16 units, decoded otherwise.
+    constexpr qsizetype kShort = 128;
+    const qsizetype count = (to - from) / unit_;
+    char16_t buffer[kShort];
+    if (count <= kShort) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < count; ++i) {
+            const char16_t u = unitAt(from + i * unit_);
+            ascii = ascii && (unit_ == 2 || u < 0x80);
+            buffer[i] = u;
+        }
+        if (ascii) {
+            use(QStringView(buffer, count));
+            return;
+        }
+    }
+    use(QStringView(encoding_.decode(QByteArrayView(data() + from, to - from))));
+}
+
+template <class F>
+void IniDocument::withName(LineRef line, F&& use) const {
+    if (line & kNewLine) {
+        const Edit& e = edits_[line & ~kNewLine];
+        use(QStringView(e.text).mid(e.parsed.nameStart, e.parsed.nameLength));
+        return;
+    }
+    const qsizetype pos = qsizetype(line);
+    const qsizetype end = lineEnd(pos);
+    qsizetype from = 0, to = 0;
+    if (const qsizetype eq = keyEquals(pos, end); eq >= 0) {
+        from = firstNonBlank(pos, eq);
+        to = eq;
+        while (to > from && isBlank(QChar(unitAt(to - unit_)))) to -= unit_;
+    } else {
+        QString decoded;
+        if (!sectionNameRange(pos, end, from, to, decoded)) from = to = pos;
+        if (from < 0) {
+            use(QStringView(decoded));
+            return;
+        }
+    }
+    withUnits(from, to, use);
+}
+
+namespace {
+
+// A name's hash: FNV-1a over its characters, ASCII letters folded to lower case, then mixed
+// (the low bits pick the cell).
+constexpr uint32_t kHashStart = 2166136261u;
+
+uint32_t hashStep(uint32_t h, char16_t u) {
+    if (u >= u'A' && u <= u'Z') u = char16_t(u + 32);
+    return (h ^ u) * 16777619u;
+}
+
+uint32_t hashEnd(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    return h ^ (h >> 16);
+}
+
+bool spaceOrTab(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+uint32_t IniDocument::nameHash(QStringView name) {
+    uint32_t h = kHashStart;
+    for (const QChar c : name) h = hashStep(h, c.unicode());
+    return hashEnd(h);
+}
+
+uint32_t IniDocument::lineHash(LineRef line) const {
+    if (unit_ == 1 && !(line & kNewLine)) {
+        // A key line with a plain ASCII name, straight from its bytes.
+        const char* d = data();
+        const qsizetype n = size();
+        qsizetype i = qsizetype(line);
+        while (i < n && spaceOrTab(d[i])) ++i;
+        if (i < n && d[i] != '[' && d[i] != ';') {
+            uint32_t h = kHashStart;
+            uint32_t atLastNonBlank = h;
+            for (; i < n && uchar(d[i]) < 0x80 && d[i] != '=' && d[i] != '\n' && d[i] != '\r'; ++i) {
+                h = hashStep(h, char16_t(d[i]));
+                if (!spaceOrTab(d[i])) atLastNonBlank = h;
             }
-        } else if (!comment) {
-            bool candidate = opensSection;
-            for (qsizetype i = pos; !candidate && i + unit <= end; i += unit) candidate = unitAt(i) == u'=';
-            if (candidate) {
-                const QByteArrayView raw(data + pos, wide ? (end - pos) & ~qsizetype(1) : end - pos);
-                Line line;
-                line.textStart = textUsed;
-                textUsed = encoding_.decodeInto(text_.data() + textUsed, raw) - text_.constData();
-                line.textLength = textUsed - line.textStart;
-                line.parsed = parse(QStringView(text_).mid(line.textStart, line.textLength));
-                if (line.parsed.kind != Kind::Other) {
-                    line.rawStart = pos;
-                    line.rawEnd = end;
-                    line.breakEnd = breakEnd;
-                    if (line.parsed.kind == Kind::Section) sections_.push_back(lines_.size());
-                    lines_.push_back(line);
-                } else {
-                    textUsed = line.textStart;
+            if (i < n && d[i] == '=') return hashEnd(atLastNonBlank);
+        }
+    }
+    uint32_t h = 0;
+    withName(line, [&](QStringView name) { h = nameHash(name); });
+    return h;
+}
+
+// A cell: the line (its new-line flag and the low 28 bits) and, in bits 28 to 30, the top three
+// bits of its name's hash, so that most cells of other names are passed over without reading
+// their line.
+namespace {
+
+constexpr uint32_t kEmptyCell = 0xFFFFFFFFu;
+constexpr uint32_t kPayload = 0x0FFFFFFFu;
+
+uint32_t cellOf(uint32_t line, uint32_t hash) {
+    return (line & 0x80000000u) | ((hash >> 29) << 28) | (line & kPayload);
+}
+
+uint32_t lineOfCell(uint32_t cell) {
+    return (cell & 0x80000000u) | (cell & kPayload);
+}
+
+bool tagMatches(uint32_t cell, uint32_t hash) {
+    return ((cell >> 28) & 7u) == (hash >> 29);
+}
+
+}  // namespace
+
+std::optional<IniDocument::LineRef> IniDocument::find(const NameTable& table, QStringView name) const {
+    if (table.cells.empty()) return std::nullopt;
+    const size_t mask = table.cells.size() - 1;
+    const uint32_t hash = nameHash(name);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint32_t cell = table.cells[i];
+        if (cell == kEmptyCell) return std::nullopt;
+        if (!tagMatches(cell, hash)) continue;
+        bool same = false;
+        withName(lineOfCell(cell), [&](QStringView n) { same = asciiEqualsIgnoreCase(n, name); });
+        if (same) return lineOfCell(cell);
+    }
+}
+
+void IniDocument::insert(NameTable& table, LineRef line) const {
+    insert(table, line, lineHash(line));
+}
+
+void IniDocument::insert(NameTable& table, LineRef line, uint32_t hash) const {
+    // At most seven cells in ten in use: short probes, and about six bytes a name.
+    if ((table.count + 1) * 10 > table.cells.size() * 7) {
+        std::vector<uint32_t> old = std::exchange(table.cells, {});
+        table.cells.assign(std::max<size_t>(16, old.size() * 2), kEmptyCell);
+        table.count = 0;
+        // The names are read again from their lines, which lie anywhere in the file: asked for
+        // a few cells ahead, so that the reads overlap.
+        constexpr size_t kAhead = 16;
+        for (size_t j = 0; j < old.size(); ++j) {
+            if (j + kAhead < old.size() && old[j + kAhead] != kEmptyCell &&
+                !(old[j + kAhead] & kNewLine)) {
+                __builtin_prefetch(data() + (old[j + kAhead] & kPayload));
+            }
+            if (old[j] != kEmptyCell) place(table, lineOfCell(old[j]), lineHash(lineOfCell(old[j])));
+        }
+    }
+    place(table, line, hash);
+}
+
+void IniDocument::place(NameTable& table, LineRef line, uint32_t hash) {
+    const size_t mask = table.cells.size() - 1;
+    size_t i = hash & mask;
+    while (table.cells[i] != kEmptyCell) i = (i + 1) & mask;
+    table.cells[i] = cellOf(line, hash);
+    ++table.count;
+}
+
+void IniDocument::indexSections() const {
+    if (sectionsIndexed_) return;
+    sectionsIndexed_ = true;
+    const qsizetype n = size();
+    for (qsizetype at = nextSectionLine(0); at < n; at = nextSectionLine(breakEnd(lineEnd(at)))) {
+        std::optional<LineRef> known;
+        withName(LineRef(at), [&](QStringView name) { known = find(sections_, name); });
+        if (!known) insert(sections_, LineRef(at));  // the first section of its name counts
+    }
+}
+
+int IniDocument::sectionState(QStringView section) const {
+    indexSections();
+    const std::optional<LineRef> line = find(sections_, section);
+    if (!line) return -1;
+    for (size_t i = 0; i < states_.size(); ++i) {
+        if (states_[i].line == *line) return int(i);
+    }
+    SectionState state;
+    state.line = *line;
+    state.anchor = *line;
+    if (!(*line & kNewLine)) {
+        state.end = nextSectionLine(breakEnd(lineEnd(qsizetype(*line))));
+        indexKeys(state);
+    }
+    states_.push_back(std::move(state));
+    return int(states_.size() - 1);
+}
+
+void IniDocument::indexKeys(SectionState& state) const {
+    qsizetype pos = breakEnd(lineEnd(qsizetype(state.line)));
+    if (unit_ == 1) {
+        indexKeysOfBytes(state, pos);
+        return;
+    }
+    while (pos < state.end) {
+        const qsizetype end = lineEnd(pos);
+        if (keyEquals(pos, end) >= 0) indexKey(state, LineRef(pos));
+        pos = breakEnd(end);
+    }
+}
+
+void IniDocument::indexKey(SectionState& state, LineRef line) const {
+    state.anchor = line;
+    std::optional<LineRef> known;
+    withName(line, [&](QStringView name) { known = find(state.keys, name); });
+    if (!known) insert(state.keys, line);  // the first key of its name counts
+}
+
+void IniDocument::indexKeysOfBytes(SectionState& state, qsizetype pos) const {
+    // One pass over each line's bytes: a section of millions of short key lines is the case
+    // this is for. A plain ASCII name is compared in place with the first line of its hash.
+    const char* d = data();
+    const qsizetype stop = state.end;
+    while (pos < stop) {
+        qsizetype i = pos;
+        while (i < stop && spaceOrTab(d[i])) ++i;
+        qsizetype eq = -1;
+        if (i < stop && d[i] != '[' && d[i] != ';') {
+            for (qsizetype j = i; j < stop && d[j] != '\n' && d[j] != '\r'; ++j) {
+                if (d[j] == '=') {
+                    eq = j;
+                    break;
                 }
             }
         }
-        endsWithBreak_ = breakEnd > end;
-        pos = breakEnd;
+        qsizetype end = eq >= 0 ? eq : i;
+        while (end < stop && d[end] != '\n' && d[end] != '\r') ++end;
+        if (eq >= 0) {
+            qsizetype nameEnd = eq;
+            while (nameEnd > i && spaceOrTab(d[nameEnd - 1])) --nameEnd;
+            uint32_t h = kHashStart;
+            bool ascii = true;
+            for (qsizetype k = i; k < nameEnd; ++k) {
+                ascii = ascii && uchar(d[k]) < 0x80;
+                h = hashStep(h, char16_t(uchar(d[k])));
+            }
+            h = hashEnd(h);
+            if (!ascii || !state.keys.count) {
+                indexKey(state, LineRef(pos));
+            } else {
+                state.anchor = LineRef(pos);
+                const size_t mask = state.keys.cells.size() - 1;
+                bool known = false;
+                for (size_t c = h & mask; !known; c = (c + 1) & mask) {
+                    const uint32_t cell = state.keys.cells[c];
+                    if (cell == kEmptyCell) break;
+                    // Only original lines are in the table while it is made.
+                    known = tagMatches(cell, h) && sameKeyName(qsizetype(cell & kPayload), d + i, nameEnd - i);
+                }
+                if (!known) insert(state.keys, LineRef(pos), h);
+            }
+        }
+        pos = end < stop && d[end] == '\r' && end + 1 < stop && d[end + 1] == '\n' ? end + 2
+              : end < stop                                                      ? end + 1
+                                                                                 : end;
     }
-    text_.truncate(textUsed);
-    if (firstBreak_.isEmpty()) firstBreak_ = QStringLiteral("\n");
-    lineBreak_ = encoded(firstBreak_);
 }
 
-QString IniDocument::textOf(const Line& line) const {
-    if (line.edit >= 0) return edits_[size_t(line.edit)].text;
-    if (line.textLength < 0) {
-        return encoding_.decode(QByteArrayView(bytes_.constData() + line.rawStart, line.rawEnd - line.rawStart));
+bool IniDocument::sameKeyName(qsizetype line, const char* name, qsizetype length) const {
+    // `line` is an original key line of a single-byte-unit encoding; `name` plain ASCII.
+    const char* d = data();
+    const qsizetype n = size();
+    qsizetype i = line;
+    while (i < n && spaceOrTab(d[i])) ++i;
+    if (n - i < length) return false;
+    for (qsizetype k = 0; k < length; ++k) {
+        char a = d[i + k];
+        char b = name[k];
+        if (a >= 'A' && a <= 'Z') a = char(a + 32);
+        if (b >= 'A' && b <= 'Z') b = char(b + 32);
+        if (a != b) return false;
     }
-    return QStringView(text_).mid(line.textStart, line.textLength).toString();
+    i += length;
+    while (i < n && spaceOrTab(d[i])) ++i;
+    return i < n && d[i] == '=';
 }
 
-QString IniDocument::valueOf(const Line& line) const {
-    if (line.edit < 0 && line.textLength < 0) {
-        const qsizetype from = line.rawStart + line.parsed.valueStart;
-        return encoding_.decode(QByteArrayView(bytes_.constData() + from, line.rawEnd - from));
-    }
-    return textOf(line).mid(line.parsed.valueStart);
+std::optional<IniDocument::LineRef> IniDocument::findKey(SectionState& state, QStringView key) const {
+    return find(state.keys, key);
 }
 
-bool IniDocument::nameIs(const Line& line, QStringView name) const {
-    if (line.edit < 0 && line.textLength < 0) {
-        const QByteArrayView raw(bytes_.constData() + line.rawStart + line.parsed.nameStart,
-                                 line.parsed.nameLength);
-        bool ascii = true;
-        for (char c : raw) ascii = ascii && uchar(c) < 0x80;
-        if (ascii) return asciiEqualsIgnoreCase(QString::fromLatin1(raw), name);
-    } else if (line.edit < 0) {
-        return asciiEqualsIgnoreCase(
-            QStringView(text_).mid(line.textStart + line.parsed.nameStart, line.parsed.nameLength), name);
+QString IniDocument::valueOf(LineRef line) const {
+    if (!(line & kNewLine)) {
+        for (const auto& [at, edit] : edited_) {
+            if (at == line) line = kNewLine | LineRef(edit);
+        }
     }
-    return asciiEqualsIgnoreCase(
-        QStringView(textOf(line)).mid(line.parsed.nameStart, line.parsed.nameLength), name);
+    if (line & kNewLine) {
+        const Edit& e = edits_[line & ~kNewLine];
+        return e.text.mid(e.parsed.valueStart);
+    }
+    const qsizetype pos = qsizetype(line);
+    const qsizetype end = lineEnd(pos);
+    const qsizetype from = keyEquals(pos, end) + unit_;
+    return encoding_.decode(QByteArrayView(data() + from, end - from));
 }
 
 QByteArray IniDocument::encoded(QStringView text) const {
@@ -251,52 +562,32 @@ IniDocument::Parsed IniDocument::parse(QStringView text) {
     return p;
 }
 
-qsizetype IniDocument::findSection(QStringView section) const {
-    for (size_t i : sections_) {
-        if (nameIs(lines_[i], section)) return qsizetype(i);
-    }
-    return -1;
-}
-
 std::optional<QString> IniDocument::value(QStringView section, QStringView key) const {
-    const qsizetype s = findSection(section);
+    const int s = sectionState(section);
     if (s < 0) return std::nullopt;
-    for (size_t i = size_t(s) + 1; i < lines_.size(); ++i) {
-        const Line& line = lines_[i];
-        if (line.parsed.kind == Kind::Section) break;
-        if (nameIs(line, key)) {
-            return withoutQuotes(trimBlanks(valueOf(line)))
-                .toString();
-        }
-    }
-    return std::nullopt;
+    const std::optional<LineRef> line = findKey(states_[size_t(s)], key);
+    if (!line) return std::nullopt;
+    return withoutQuotes(trimBlanks(valueOf(*line))).toString();
 }
 
-void IniDocument::insertLine(qsizetype at, const QString& text, bool atEnd) {
-    Line line;
-    line.parsed = parse(text);
-    line.edit = int(edits_.size());
-    edits_.push_back({text, encoded(QStringView(text).left(line.parsed.valueStart)), encoded(text)});
-    line.atEnd = atEnd;
-    if (!atEnd && at > 0) {
-        Line& before = lines_[size_t(at - 1)];
-        if (before.rawStart >= 0 && before.breakEnd == before.rawEnd && !before.gainsBreak) {
-            before.gainsBreak = true;  // the file's last line, which had no break
-            endsWithBreak_ = true;
-        }
-    }
-    const bool section = line.parsed.kind == Kind::Section;
-    lines_.insert(lines_.begin() + at, std::move(line));
-    ++lineCount_;
-    // The sections from `at` on move one line down; a new section takes its place among them.
-    auto from = std::lower_bound(sections_.begin(), sections_.end(), size_t(at));
-    for (auto i = from; i != sections_.end(); ++i) ++*i;
-    if (section) sections_.insert(from, size_t(at));
+int IniDocument::newLine(const QString& text) {
+    Edit e;
+    e.text = text;
+    e.parsed = parse(text);
+    e.rawPrefix = encoded(QStringView(text).left(e.parsed.valueStart));
+    e.newRaw = encoded(text);
+    edits_.push_back(std::move(e));
+    return int(edits_.size() - 1);
 }
 
 void IniDocument::convertToUtf16() {
     const TextEncoding utf16 = TextEncoding::utf16le();
-    *this = fromBytes(QByteArray("\xFF\xFE") + render(&utf16));
+    QByteArray out("\xFF\xFE");
+    render(&utf16, [&](QByteArrayView piece) {
+        out.append(piece);
+        return true;
+    });
+    *this = fromBytes(out);
 }
 
 void IniDocument::setValue(QStringView section, QStringView key, QStringView text) {
@@ -308,113 +599,163 @@ void IniDocument::setValue(QStringView section, QStringView key, QStringView tex
         convertToUtf16();
     }
 
-    const qsizetype s = findSection(section);
+    int s = sectionState(section);
     if (s < 0) {
-        insertLine(qsizetype(lines_.size()), u'[' + section.toString() + u']', true);
-        insertLine(qsizetype(lines_.size()), key.toString() + u'=' + value, true);
-        return;
+        SectionState state;
+        state.line = kNewLine | LineRef(newLine(u'[' + section.toString() + u']'));
+        state.anchor = state.line;
+        insert(sections_, state.line);
+        states_.push_back(std::move(state));
+        s = int(states_.size() - 1);
+        newSections_.push_back(s);
     }
-    qsizetype lastKey = s;
-    for (size_t i = size_t(s) + 1; i < lines_.size(); ++i) {
-        Line& line = lines_[i];
-        if (line.parsed.kind == Kind::Section) break;
-        lastKey = qsizetype(i);
-        if (!nameIs(line, key)) continue;
-        // Keep the key as it is spelled in the file, and the bytes up to its "=".
-        if (line.edit < 0) {
-            const QByteArrayView raw(bytes_.constData() + line.rawStart, line.rawEnd - line.rawStart);
-            QByteArray prefix;
-            if (line.textLength < 0) {
-                prefix = raw.first(line.parsed.valueStart).toByteArray();
-            } else {
-                const char16_t eq = u'=';
-                const QByteArray eqBytes = encoded(QStringView(&eq, 1));
-                qsizetype at = 0;
-                while (raw.sliced(at, eqBytes.size()) != QByteArrayView(eqBytes)) at += eqBytes.size();
-                prefix = raw.first(at + eqBytes.size()).toByteArray();
+    SectionState& state = states_[size_t(s)];
+    if (const std::optional<LineRef> line = findKey(state, key)) {
+        int edit = -1;
+        if (*line & kNewLine) {
+            edit = int(*line & ~kNewLine);
+        } else {
+            for (const auto& [at, e] : edited_) {
+                if (at == *line) edit = e;
             }
-            const QString prefixText = encoding_.decode(prefix);
-            edits_.push_back({prefixText, prefix, {}});
-            line.edit = int(edits_.size() - 1);
-            line.parsed = parse(prefixText);
         }
-        Edit& edit = edits_[size_t(line.edit)];
-        edit.text.truncate(line.parsed.valueStart);
-        edit.text += value;
-        edit.newRaw = edit.rawPrefix + encoded(value);
+        if (edit < 0) {
+            // Keep the key as it is spelled in the file, and the bytes up to its "=".
+            const qsizetype pos = qsizetype(*line);
+            const qsizetype eq = keyEquals(pos, lineEnd(pos));
+            Edit e;
+            e.rawPrefix = QByteArray(data() + pos, eq + unit_ - pos);
+            e.text = encoding_.decode(e.rawPrefix);
+            e.parsed = parse(e.text);
+            edits_.push_back(std::move(e));
+            edit = int(edits_.size() - 1);
+            edited_.emplace_back(*line, edit);
+        }
+        Edit& e = edits_[size_t(edit)];
+        e.text.truncate(e.parsed.valueStart);
+        e.text += value;
+        e.newRaw = e.rawPrefix + encoded(value);
         return;
     }
-    insertLine(lastKey + 1, key.toString() + u'=' + value, lines_[size_t(lastKey)].atEnd);
+    const int added = newLine(key.toString() + u'=' + value);
+    state.added.push_back(added);
+    insert(state.keys, kNewLine | LineRef(added));
+}
+
+qsizetype IniDocument::lineCount() const {
+    qsizetype count = 0;
+    for (qsizetype pos = 0; pos < size(); pos = breakEnd(lineEnd(pos))) ++count;
+    return count + qsizetype(edits_.size() - edited_.size());
 }
 
 QByteArray IniDocument::convertRun(qsizetype from, qsizetype to, const TextEncoding& target) const {
     // Only a code page is ever converted: one byte per line-break unit.
+    const char* d = data();
     QByteArray out;
     qsizetype pos = from;
     while (pos < to) {
         qsizetype end = pos;
-        while (end < to && bytes_[end] != '\n' && bytes_[end] != '\r') ++end;
-        out += *target.encode(encoding_.decode(QByteArrayView(bytes_.constData() + pos, end - pos)));
-        qsizetype breakEnd = end;
-        if (end < to) breakEnd = end + (bytes_[end] == '\r' && end + 1 < to && bytes_[end + 1] == '\n' ? 2 : 1);
-        out += *target.encode(QString::fromLatin1(bytes_.constData() + end, breakEnd - end));
-        pos = breakEnd;
+        while (end < to && d[end] != '\n' && d[end] != '\r') ++end;
+        out += *target.encode(encoding_.decode(QByteArrayView(d + pos, end - pos)));
+        qsizetype after = end;
+        if (end < to) after = end + (d[end] == '\r' && end + 1 < to && d[end + 1] == '\n' ? 2 : 1);
+        out += *target.encode(QString::fromLatin1(d + end, after - end));
+        pos = after;
     }
     return out;
 }
 
-QByteArray IniDocument::render(const TextEncoding* convertTo) const {
-    const bool wide = encoding_.kind() == TextEncoding::Kind::Utf16Le;
+bool IniDocument::render(const TextEncoding* convertTo, const ByteSink& sink) const {
+    const qsizetype n = size();
     auto run = [&](qsizetype from, qsizetype to) {
-        return convertTo ? convertRun(from, to, *convertTo) : bytes_.mid(from, to - from);
+        if (from >= to) return true;
+        if (convertTo) return sink(convertRun(from, to, *convertTo));
+        return sink(QByteArrayView(data() + from, to - from));
     };
-    auto text = [&](const Line& line) {
-        return convertTo ? *convertTo->encode(textOf(line)) : edits_[size_t(line.edit)].newRaw;
+    auto text = [&](int edit) {
+        return convertTo ? *convertTo->encode(edits_[size_t(edit)].text) : edits_[size_t(edit)].newRaw;
     };
     const QByteArray lineBreak = convertTo ? *convertTo->encode(firstBreak_) : lineBreak_;
-    // A line without a break that gets one: a stray odd byte of UTF-16 goes, so the break
-    // stays aligned.
-    auto withoutStray = [&](QByteArray bytes, qsizetype end) {
-        if (wide && end % 2 != 0) bytes.chop(1);
-        return bytes;
-    };
 
-    QByteArray out = convertTo ? QByteArray() : bom_;
-    out.reserve(bytes_.size() + 256);
-    adviseLargePages(out.data() + out.size(), size_t(out.capacity() - out.size()));
-    std::vector<const Line*> atEnd;
+    // The places where the text changes, in file order: edited lines, and lines after which
+    // keys were added.
+    struct Change {
+        qsizetype at;
+        int edit = -1;
+        const SectionState* anchorOf = nullptr;
+    };
+    std::vector<Change> changes;
+    for (const auto& [at, edit] : edited_) changes.push_back({qsizetype(at), edit, nullptr});
+    for (const SectionState& s : states_) {
+        if (!s.added.empty() && !(s.anchor & kNewLine)) changes.push_back({qsizetype(s.anchor), -1, &s});
+    }
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
+
+    if (!convertTo && !sink(QByteArrayView(file_.constData(), bomLength_))) return false;
+    bool endsWithBreak = endsWithBreak_;
     qsizetype cursor = 0;
-    for (const Line& line : lines_) {
-        if (line.atEnd) {
-            atEnd.push_back(&line);
-            continue;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const qsizetype at = changes[i].at;
+        int edit = changes[i].edit;
+        const SectionState* anchorOf = changes[i].anchorOf;
+        while (i + 1 < changes.size() && changes[i + 1].at == at) {  // edited and anchor at once
+            ++i;
+            if (changes[i].edit >= 0) edit = changes[i].edit;
+            if (changes[i].anchorOf) anchorOf = changes[i].anchorOf;
         }
-        if (line.rawStart < 0) {
-            out += text(line) + lineBreak;
-            continue;
+        const qsizetype end = lineEnd(at);
+        const qsizetype after = breakEnd(end);
+        // The file's last line, which had no break, gets one before the keys added after it.
+        const bool gainsBreak = anchorOf && after == end;
+        if (!run(cursor, at)) return false;
+        if (edit >= 0) {
+            if (!sink(text(edit)) || !run(end, after)) return false;
+        } else if (gainsBreak && unit_ == 2 && end % 2 != 0) {
+            if (!run(at, end - 1)) return false;  // a stray odd byte goes, so the break stays aligned
+        } else if (!run(at, after)) {
+            return false;
         }
-        out += run(cursor, line.rawStart);
-        if (line.edit >= 0) {
-            out += text(line) + run(line.rawEnd, line.breakEnd);
-        } else if (line.gainsBreak) {
-            out += withoutStray(run(line.rawStart, line.rawEnd), line.rawEnd);
-        } else {
-            out += run(line.rawStart, line.breakEnd);
+        if (gainsBreak) {
+            if (!sink(lineBreak)) return false;
+            endsWithBreak = true;
         }
-        if (line.gainsBreak) out += lineBreak;
-        cursor = line.breakEnd;
+        if (anchorOf) {
+            for (const int added : anchorOf->added) {
+                if (!sink(text(added)) || !sink(lineBreak)) return false;
+            }
+        }
+        cursor = after;
     }
-    out += run(cursor, bytes_.size());
-    if (!atEnd.empty() && !endsWithBreak_ && !bytes_.isEmpty()) {
-        if (wide && !convertTo && out.size() % 2 != 0) out.chop(1);
-        out += lineBreak;
+    bool newAtEnd = false;
+    for (const int s : newSections_) newAtEnd = true, (void)s;
+    if (newAtEnd && !endsWithBreak && n > 0) {
+        const qsizetype last = unit_ == 2 && !convertTo && n % 2 != 0 && cursor < n ? n - 1 : n;
+        if (!run(cursor, last) || !sink(lineBreak)) return false;
+    } else if (!run(cursor, n)) {
+        return false;
     }
-    for (const Line* line : atEnd) out += text(*line) + lineBreak;
-    return out;
+    for (const int s : newSections_) {
+        const SectionState& state = states_[size_t(s)];
+        if (!sink(text(int(state.line & ~kNewLine))) || !sink(lineBreak)) return false;
+        for (const int added : state.added) {
+            if (!sink(text(added)) || !sink(lineBreak)) return false;
+        }
+    }
+    return true;
+}
+
+bool IniDocument::writeTo(const ByteSink& sink) const {
+    return render(nullptr, sink);
 }
 
 QByteArray IniDocument::toBytes() const {
-    return render(nullptr);
+    QByteArray out;
+    out.reserve(file_.size() + 256);
+    render(nullptr, [&](QByteArrayView piece) {
+        out.append(piece);
+        return true;
+    });
+    return out;
 }
 
 // --- Reading and replacing the file ---
@@ -448,7 +789,14 @@ FileBytes readSettingsFile(const QString& path) {
     struct stat st {};
     if (::fstat(fd, &st) == 0) result.stamp = stampOf(st);
     if (result.stamp.inode != 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxSettingsFileBytes) {
-        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        QByteArray bytes;
+        try {
+            if (const auto& hook = allocationHook()) hook(qint64(st.st_size));
+            bytes = QByteArray(qsizetype(st.st_size), Qt::Uninitialized);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
         adviseLargePages(bytes.data(), size_t(bytes.size()));
         qsizetype got = 0;
         bool ok = true;
@@ -471,7 +819,7 @@ FileBytes readSettingsFile(const QString& path) {
 
 const QString kTempInfix = QStringLiteral(".ramelo-save-");
 
-bool writeAll(int fd, const QByteArray& bytes) {
+bool writeAll(int fd, QByteArrayView bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -490,10 +838,36 @@ void syncFolder(const QString& folder) {
     }
 }
 
-// Replaces the file at `target` with `bytes`: a new temporary file beside it, written, flushed to
-// the disk, given the old file's mode, then renamed over it. Returns false, leaving the old file
-// untouched and no temporary file behind, when any step fails.
-bool replaceFile(const QString& target, const QByteArray& bytes) {
+// Whether the file at `path` is still the one read as `before`: the same identity, size and
+// time of change, and the same bytes, read and compared a piece at a time.
+bool stillTheSame(const QString& path, const FileBytes& before) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return before.state == FileState::Missing && (errno == ENOENT || errno == ENOTDIR);
+    struct stat st {};
+    bool same = before.state == FileState::Read && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                stampOf(st) == before.stamp;
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    qsizetype at = 0;
+    while (same) {
+        const ssize_t n = ::read(fd, piece.data(), size_t(kPiece));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            same = n == 0 && at == before.bytes.size();
+            break;
+        }
+        same = at + n <= before.bytes.size() &&
+               std::memcmp(piece.constData(), before.bytes.constData() + at, size_t(n)) == 0;
+        at += n;
+    }
+    ::close(fd);
+    return same;
+}
+
+// Replaces the file at `target` with the bytes of `doc`: a new temporary file beside it,
+// written, flushed to the disk, given the old file's mode, then renamed over it. Returns false,
+// leaving the old file untouched and no temporary file behind, when any step fails.
+bool replaceFile(const QString& target, const IniDocument& doc) {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
     struct stat old {};
@@ -516,7 +890,30 @@ bool replaceFile(const QString& target, const QByteArray& bytes) {
     }
     if (fd < 0) return false;
     const QByteArray nativeTemp = QFile::encodeName(tempPath);
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // The document's pieces through a buffer: few writes for the many short pieces of an edit,
+    // one for each long run of unchanged bytes.
+    QByteArray buffer;
+    constexpr qsizetype kBuffer = qsizetype(64) << 10;
+    buffer.reserve(kBuffer);
+    auto flush = [&] {
+        const bool ok = writeAll(fd, buffer);
+        buffer.clear();
+        return ok;
+    };
+    bool ok = false;
+    try {
+        ok = doc.writeTo([&](QByteArrayView piece) {
+            if (buffer.size() + piece.size() > kBuffer && !flush()) return false;
+            if (piece.size() >= kBuffer) return writeAll(fd, piece);
+            buffer.append(piece);
+            return true;
+        });
+    } catch (...) {  // out of memory on the way: no half-written file stays behind
+        ::close(fd);
+        ::unlink(nativeTemp.constData());
+        throw;
+    }
+    ok = ok && flush() && ::fsync(fd) == 0;
     if (ok && hadFile) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok) {
@@ -531,14 +928,37 @@ bool replaceFile(const QString& target, const QByteArray& bytes) {
     return true;
 }
 
+// Whether the permission bits of the file at `path` (when there is one) let us write it, read
+// as for an ordinary user: root's privilege to write anything is not used to replace a settings
+// file that its owner made read-only.
+bool modeAllowsWriting(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT;
+    mode_t bit = S_IWOTH;
+    if (st.st_uid == ::geteuid()) {
+        bit = S_IWUSR;
+    } else if (st.st_gid == ::getegid()) {
+        bit = S_IWGRP;
+    } else {
+        std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+        groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+        if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end()) bit = S_IWGRP;
+    }
+    return (st.st_mode & bit) != 0;
+}
+
 QString lockPathOf(const QString& path) {
     return path + QStringLiteral(".lock");
 }
 
+std::string writeErrorText(const QString& path) {
+    return QCoreApplication::translate("Settings", "%1 に書き込めません")
+        .arg(QFileInfo(path).absoluteFilePath())
+        .toStdString();
+}
+
 [[noreturn]] void failWrite(const QString& path) {
-    const QString message = QCoreApplication::translate("Settings", "%1 に書き込めません")
-                                .arg(QFileInfo(path).absoluteFilePath());
-    throw SettingsWriteError(message.toStdString());
+    throw SettingsWriteError(writeErrorText(path));
 }
 
 // What a Text value reads back as: line breaks as spaces, without blanks and quotes, cut.
@@ -632,7 +1052,7 @@ void IniWriteBatch::commit() {
     if (writes_.empty()) return;
     // Decide without the lock first: a save that changes nothing touches nothing, not even the
     // lock file (the folder may be read-only).
-    const FileBytes before = readSettingsFile(path_);
+    FileBytes before = readSettingsFile(path_);
     if (before.state == FileState::Unreadable) failWrite(path_);
     IniDocument doc = IniDocument::fromBytes(before.bytes);
     if (!applyTo(doc)) {
@@ -646,17 +1066,27 @@ void IniWriteBatch::commit() {
         if (target.isEmpty()) failWrite(path_);
     }
     QLockFile lock(lockPathOf(path_));
-    if (!lock.tryLock(10000)) failWrite(path_);
-    // Under the lock, the file as it is now: another instance may have saved meanwhile.
-    const FileBytes now = readSettingsFile(target);
-    if (now.state == FileState::Unreadable) failWrite(path_);
-    if (now.state == FileState::Read && !QFileInfo(target).isWritable()) failWrite(path_);
+    if (!lock.tryLock(g_lockWaitMs.load())) {
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        if (lock.error() != QLockFile::LockFailedError) failWrite(path_);  // no right to make it
+        lock.getLockInfo(&pid, &host, &program);
+        throw SettingsLockedError(writeErrorText(path_), pid, host, program);
+    }
+    // Under the lock, the file as it is now: another instance may have saved meanwhile. The
+    // same file is compared piece by piece, so that a large file is not held twice.
     bool changed = true;
-    if (!(now.stamp == before.stamp && now.bytes == before.bytes)) {
+    if (!stillTheSame(target, before)) {
+        doc = IniDocument::fromBytes({});
+        before = {};
+        const FileBytes now = readSettingsFile(target);
+        if (now.state == FileState::Unreadable) failWrite(path_);
         doc = IniDocument::fromBytes(now.bytes);
         changed = applyTo(doc);
     }
-    if (changed && !replaceFile(target, doc.toBytes())) failWrite(path_);
+    if (!modeAllowsWriting(target)) failWrite(path_);
+    if (changed && !replaceFile(target, doc)) failWrite(path_);
     writes_.clear();
 }
 
@@ -666,6 +1096,14 @@ TIniFile::TIniFile(QString path, QLocale locale) : path_(std::move(path)), local
 
 void TIniFile::setBeforeReplaceHook(std::function<bool()> hook) {
     beforeReplaceHook() = std::move(hook);
+}
+
+void setSettingsAllocationHook(std::function<void(qint64)> hook) {
+    allocationHook() = std::move(hook);
+}
+
+void IniWriteBatch::setLockWait(int milliseconds) {
+    g_lockWaitMs = milliseconds < 0 ? kDefaultLockWaitMs : milliseconds;
 }
 
 const IniDocument& TIniFile::document() const {

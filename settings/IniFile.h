@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QLocale>
 #include <QString>
 #include <QStringView>
@@ -16,9 +17,13 @@ namespace ramelo {
 // The text of an INI file, read and edited the way the Windows profile functions do: sections
 // and keys matched without regard to ASCII letter case, values without the blanks around them
 // and without one pair of matching quotes. A line ends at LF, CRLF or a lone CR. An edit changes
-// one line or adds lines; every other line keeps its bytes. Only the section and key lines are
-// kept apart; the lines between them are kept as bytes, so a large file costs little more than
-// its bytes.
+// one line or adds lines; every other line keeps its bytes.
+//
+// Memory: the document holds the file's bytes and, per line, nothing. A line is named by where
+// its bytes start; the names of sections, and the names of keys of the sections that are asked
+// for, go into tables of such offsets (four bytes a cell), one entry per distinct name, made at
+// the first question that needs them. Only edited and new lines hold text of their own. A file
+// of millions of key lines thus costs its bytes plus one entry per distinct key name.
 //
 // Encoding: UTF-16LE or UTF-8 after their byte-order marks, UTF-8 when the text is valid UTF-8,
 // else a legacy code page (TextEncoding::detect). Edited lines are written in the same encoding;
@@ -27,8 +32,14 @@ namespace ramelo {
 // (LF for a new file).
 class IniDocument {
   public:
+    // Receives the document's bytes piece by piece; false stops the writing.
+    using ByteSink = std::function<bool(QByteArrayView)>;
+
     static IniDocument fromBytes(const QByteArray& bytes);
     QByteArray toBytes() const;
+    // The same bytes as toBytes(), in pieces, without holding them all at once. False when the
+    // sink refused a piece.
+    bool writeTo(const ByteSink& sink) const;
 
     // The value of `key` in the first section named `section`, or nothing when the section or
     // the key is missing.
@@ -38,7 +49,8 @@ class IniDocument {
     // never add lines of its own.
     void setValue(QStringView section, QStringView key, QStringView text);
 
-    qsizetype lineCount() const { return lineCount_; }
+    // Counts the lines (a walk over the whole text).
+    qsizetype lineCount() const;
     // "UTF-8", "UTF-16LE" or the code page's name.
     QByteArray encodingName() const { return encoding_.name(); }
 
@@ -50,49 +62,88 @@ class IniDocument {
         qsizetype nameLength = 0;  // section name or key name
         qsizetype valueStart = 0;  // Key: where the value starts in the line's text
     };
-    // A section or key line. An original line points into bytes_ (its text, then its break)
-    // and into text_ (its decoded text); an edited or new one has its text and bytes in edits_.
-    struct Line {
-        Parsed parsed;
-        qsizetype textStart = 0;  // in text_
-        qsizetype textLength = 0; // -1: not decoded; `parsed` then counts bytes from rawStart
-        qsizetype rawStart = -1;  // -1: a new line, ending in the file's line break
-        qsizetype rawEnd = 0;     // end of the text's bytes
-        qsizetype breakEnd = 0;   // end of the line break's bytes
-        int edit = -1;            // edited or new: its index in edits_
-        bool gainsBreak = false;  // an original last line without a break that now needs one
-        bool atEnd = false;       // a new line after the last byte of the file
-    };
+    // A line the program wrote: an edited key line (its bytes up to the "=" kept) or a new one.
     struct Edit {
         QString text;
+        Parsed parsed;
         QByteArray rawPrefix;  // the bytes up to and with the "="
         QByteArray newRaw;     // the line's bytes without its break
+    };
+    // A line: the offset of an original line's first byte (after the byte-order mark), or
+    // kNewLine plus the index in edits_ of a new line. The file is at most 256 MiB, so an offset
+    // never reaches the flag.
+    using LineRef = uint32_t;
+    static constexpr LineRef kNewLine = 0x80000000u;
+    // Distinct names to their first line: open addressing, a cell holding the line and a few
+    // bits of its name's hash (IniFile.cpp). The names themselves stay in the lines.
+    struct NameTable {
+        std::vector<uint32_t> cells;
+        size_t count = 0;
+    };
+    // A section that has been asked for.
+    struct SectionState {
+        LineRef line = 0;
+        LineRef anchor = 0;       // new keys go after this line: the last original key line,
+                                  // else the section line
+        qsizetype end = 0;        // an original section: where its lines end
+        std::vector<int> added;   // new key lines after the anchor, in order (in edits_)
+        NameTable keys;           // the section's keys, first of each name
     };
 
     IniDocument();
     static Parsed parse(QStringView text);
-    void scan();
+    const char* data() const { return file_.constData() + bomLength_; }
+    qsizetype size() const { return file_.size() - bomLength_; }
+    char16_t unitAt(qsizetype i) const;
+    qsizetype lineEnd(qsizetype pos) const;
+    qsizetype breakEnd(qsizetype end) const;
+    qsizetype firstNonBlank(qsizetype pos, qsizetype end) const;
+    // Where the "=" of the key line at `pos` is, or -1 when the line is no key line.
+    qsizetype keyEquals(qsizetype pos, qsizetype end) const;
+    // Whether the line at `pos` is a section line; its name is the units from .. to, or, in a
+    // code page whose characters may hold the byte of "]", `decoded`.
+    bool sectionNameRange(qsizetype pos, qsizetype end, qsizetype& from, qsizetype& to,
+                          QString& decoded) const;
+    // The start of the first section line at or after `from` (a line's start), else the end.
+    qsizetype nextSectionLine(qsizetype from) const;
+    template <class F>
+    void withName(LineRef line, F&& use) const;
+    template <class F>
+    void withUnits(qsizetype from, qsizetype to, F&& use) const;
+    static uint32_t nameHash(QStringView name);
+    std::optional<LineRef> find(const NameTable& table, QStringView name) const;
+    uint32_t lineHash(LineRef line) const;  // the hash of the line's name
+    void insert(NameTable& table, LineRef line) const;
+    void insert(NameTable& table, LineRef line, uint32_t hash) const;
+    static void place(NameTable& table, LineRef line, uint32_t hash);
+    void indexSections() const;
+    // The state of the first section of that name, made at the first question; -1: none.
+    int sectionState(QStringView section) const;
+    void indexKeys(SectionState& state) const;
+    void indexKey(SectionState& state, LineRef line) const;
+    void indexKeysOfBytes(SectionState& state, qsizetype pos) const;
+    bool sameKeyName(qsizetype line, const char* name, qsizetype length) const;
+    std::optional<LineRef> findKey(SectionState& state, QStringView key) const;
+    QString valueOf(LineRef line) const;  // the text after the "="
+    int newLine(const QString& text);
     QByteArray encoded(QStringView text) const;
-    QByteArray render(const TextEncoding* convertTo) const;
+    bool render(const TextEncoding* convertTo, const ByteSink& sink) const;
     QByteArray convertRun(qsizetype from, qsizetype to, const TextEncoding& target) const;
     void convertToUtf16();
-    void insertLine(qsizetype at, const QString& text, bool atEnd);
-    qsizetype findSection(QStringView section) const;
-    QString textOf(const Line& line) const;
-    QString valueOf(const Line& line) const;  // the text after the "="
-    bool nameIs(const Line& line, QStringView name) const;
 
     TextEncoding encoding_;
-    QByteArray bom_;
-    QByteArray bytes_;            // the file's bytes after the byte-order mark
+    QByteArray file_;             // the file's bytes, byte-order mark included
+    qsizetype bomLength_ = 0;
+    qsizetype unit_ = 1;          // bytes a code unit: 2 in UTF-16LE
     QString firstBreak_;          // the first line's break ("\r\n", "\n", "\r"), else "\n"
     QByteArray lineBreak_;        // the same, encoded
     bool endsWithBreak_ = true;   // the file's last line ends in a break (or the file is empty)
-    qsizetype lineCount_ = 0;
-    std::vector<Line> lines_;     // the section and key lines, in file order
-    std::vector<size_t> sections_;  // where in lines_ the section lines are, in order
-    QString text_;                // the decoded text of the original section and key lines
     std::vector<Edit> edits_;
+    std::vector<std::pair<LineRef, int>> edited_;  // original key lines changed, with their edit
+    mutable bool sectionsIndexed_ = false;
+    mutable NameTable sections_;  // section names to their first section line
+    mutable std::vector<SectionState> states_;
+    std::vector<int> newSections_;  // sections added at the end, in order (in states_)
 };
 
 // The kind of a value being written. A write whose value already reads back the same by the
@@ -122,6 +173,10 @@ class IniWriteBatch {
 
     // Writes everything collected so far, then starts afresh.
     void commit();
+
+    // How long a save waits for the lock while another program holds it (a lock whose holder
+    // has died is taken over at once): 10 s unless a test sets another. Negative: the default.
+    static void setLockWait(int milliseconds);
 
   private:
     struct Write {
@@ -191,6 +246,10 @@ class TIniFile {
     mutable std::optional<IniDocument> document_;
     mutable FileStamp stamp_;
 };
+
+// Test seam: called with the size of each buffer for a settings file's bytes before it is
+// allocated; it may throw std::bad_alloc, as the allocation would. Pass nullptr to remove.
+void setSettingsAllocationHook(std::function<void(qint64 bytes)> hook);
 
 // The largest settings file that is read; a larger one reads as unreadable.
 constexpr qint64 kMaxSettingsFileBytes = qint64(256) << 20;

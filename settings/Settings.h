@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "tree/TreeParams.h"
 
@@ -14,6 +15,24 @@ namespace ramelo {
 class SettingsWriteError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// A save that found the file's lock held by another program for longer than a save takes:
+// another copy of this program that is alive, or a lock file that cannot be told stale (empty,
+// or made on another machine). The message is that of SettingsWriteError; the rest says who
+// holds the lock, as far as the lock file tells (pid 0 and empty names where it tells nothing).
+class SettingsLockedError : public SettingsWriteError {
+  public:
+    SettingsLockedError(const std::string& message, qint64 pid, QString host, QString program)
+        : SettingsWriteError(message), pid_(pid), host_(std::move(host)), program_(std::move(program)) {}
+    qint64 pid() const { return pid_; }
+    const QString& host() const { return host_; }
+    const QString& program() const { return program_; }
+
+  private:
+    qint64 pid_;
+    QString host_;
+    QString program_;
 };
 
 // The main window's placement as the settings file keeps it (outer frame).
@@ -42,8 +61,11 @@ bool isInstalledLocation(const QString& executableFolder, const QString& install
 bool folderAcceptsFiles(const QString& folder);
 
 // The six operations on the settings file. Each opens the file afresh and keeps nothing.
-// Reads never fail. Each operation that writes is one save (IniWriteBatch): the file is read
-// once and replaced once, whole, or not at all; a refused save throws SettingsWriteError.
+// Reads never fail for what a file holds; a file that cannot be held in memory throws
+// std::bad_alloc. Each operation that writes is one save (IniWriteBatch): the file is read once
+// and replaced once, whole, or not at all; a refused save throws SettingsWriteError
+// (SettingsLockedError when another program holds the lock), and std::bad_alloc leaves the file
+// as it was.
 
 // Sections Window, Ramelo, Option and Application, every key in order. Also removes the
 // temporary files of a save that was killed half-way.

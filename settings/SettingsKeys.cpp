@@ -207,7 +207,7 @@ int32_t branchLevelCeiling(int32_t nd) {
 }
 
 void applyBranchCeiling(TreeParams& params) {
-    params.NB = std::min(params.NB, branchLevelCeiling(params.ND));
+    params.NB = std::clamp(params.NB, 0, branchLevelCeiling(params.ND));
     params.MaxNB = std::clamp(params.MaxNB, 0, kMaxBranchLevels);
     params.LeafSize = std::clamp(params.LeafSize, -kMaxLeafSize, kMaxLeafSize);
 }

@@ -75,8 +75,9 @@ int32_t branchLevelCeiling(int32_t nd);
 // The largest leaf radius (either sign): every tip of the deepest tree gets a leaf, so the
 // work grows with its square.
 constexpr int32_t kMaxLeafSize = 20;
-// Brings NB within the ceiling of its ND, MaxNB within 0 .. kMaxBranchLevels (a negative
-// growth limit acts as 0), and LeafSize within -kMaxLeafSize .. kMaxLeafSize.
+// Brings NB within 0 .. the ceiling of its ND and MaxNB within 0 .. kMaxBranchLevels (a
+// negative level count or growth limit acts as 0), and LeafSize within -kMaxLeafSize ..
+// kMaxLeafSize.
 void applyBranchCeiling(TreeParams& params);
 
 // The key after a favourite slot's name that keeps the seed of its tree (unknown to older

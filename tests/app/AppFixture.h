@@ -30,6 +30,10 @@ class RecordingUi : public UiSeam {
         }
     }
     void error(QWidget*, const QString& text) override { errors.push_back(text); }
+    bool retryOrDiscard(QWidget*, const QString& text) override {
+        errors.push_back(text);
+        return false;  // Discard: no test waits for another program
+    }
     int execModal(QDialog& dialog) override {
         dialogs.push_back(dialog.windowTitle());
         return QDialog::Rejected;

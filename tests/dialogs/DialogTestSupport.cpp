@@ -16,6 +16,11 @@ void ScriptedUi::error(QWidget*, const QString& text) {
     errors << text;
 }
 
+bool ScriptedUi::retryOrDiscard(QWidget*, const QString& text) {
+    questions << text;
+    return false;  // Discard: a scripted session never waits for another program
+}
+
 int ScriptedUi::execModal(QDialog& dialog) {
     if (steps.empty()) {
         ADD_FAILURE() << "unexpected modal dialog " << dialog.objectName().toStdString();

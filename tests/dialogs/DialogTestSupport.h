@@ -27,6 +27,7 @@ class ScriptedUi : public UiSeam {
 
     void information(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+    bool retryOrDiscard(QWidget* parent, const QString& text) override;  // records, Discards
     int execModal(QDialog& dialog) override;
     std::optional<QString> saveFileName(QWidget* parent, const QString& fileName,
                                         const QString& defaultExt) override;
@@ -36,6 +37,7 @@ class ScriptedUi : public UiSeam {
 
     QStringList infos;
     QStringList errors;
+    QStringList questions;
     struct SaveAsked {
         QString fileName;
         QString defaultExt;

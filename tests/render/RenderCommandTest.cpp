@@ -388,17 +388,68 @@ TEST_F(RenderCommandTest, StopSignalEndsABatchBetweenWholeFiles) {
     }
 }
 
+// A stop signal that comes after a file took its place but before the command heard of it
+// (made certain by stopping right after that commit): the file counts as written, and a command
+// whose every file is written ends with 0.
+TEST_F(RenderCommandTest, AStopRightAfterACommitCountsThatFileAsWritten) {
+    const struct {
+        int stopAfter;
+        QStringList output;
+        int exitCode;
+        const char* message;  // the end of standard error; empty: nothing said
+        int files;
+    } cases[] = {
+        {1, {"-o", "one.png"}, 0, "", 1},
+        {2, {"-o", "s.png", "--count", "3"}, render::kExitInterrupted,
+         "ramelo-render: stopped before \"s-0003.png\" was complete (2 of 3 files written)\n", 2},
+        {3, {"-o", "s.png", "--count", "3"}, 0, "", 3},
+        // PNG frames, twelve a file: the first file is whole after the twelfth.
+        {12, {"-o", "g.png", "--grow", "--count", "2", "--preset", "A"}, render::kExitInterrupted,
+         "(1 of 2 files written)\n", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output.join(' ').toStdString());
+        QTemporaryDir dir;
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(RENDER_STOP_CHILD),
+                QStringList{QString::number(c.stopAfter)} + c.output +
+                    QStringList{"--seed", "1", "--size", "120x90"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.exitCode);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        if (*c.message) {
+            EXPECT_TRUE(err.endsWith(QString::fromUtf8(c.message))) << err.toStdString();
+        } else {
+            EXPECT_FALSE(err.contains("stopped")) << err.toStdString();
+        }
+        const QStringList written = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(written.size(), c.files) << written.join(' ').toStdString();
+        for (const QString& name : written) {
+            EXPECT_FALSE(QImage(dir.filePath(name)).isNull()) << name.toStdString();
+        }
+    }
+}
+
 // A stop signal during one long render: the command ends at once with 130, the file being
 // written is discarded and the old file keeps its bytes. SIGINT while the tree is drawn, SIGTERM
-// while the picture is being written.
+// while the picture is being written; the largest TIFF, whose writing once took longest to stop,
+// within half a second.
 TEST_F(RenderCommandTest, StopSignalEndsALongRenderAtOnceAndWritesNothing) {
     struct Case {
         int signal;
         bool duringWrite;  // wait for the temporary file before the signal
+        const char* name;
+        const char* size;
+        qint64 withinMs;
     };
-    for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, true}}) {
-        SCOPED_TRACE(c.signal);
-        QFile old(path("big.png"));
+    for (const Case c : {Case{SIGINT, false, "big.png", "8000x8000", 1000},
+                         Case{SIGTERM, true, "big.png", "8000x8000", 1000},
+                         Case{SIGTERM, true, "big.tif", "16384x16384", 500}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.signal));
+        const QString name = QString::fromLatin1(c.name);
+        QFile old(path(name));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("the old picture");
         old.close();
@@ -406,7 +457,7 @@ TEST_F(RenderCommandTest, StopSignalEndsALongRenderAtOnceAndWritesNothing) {
         p.setWorkingDirectory(dir_.path());
         // No seed given: the one taken from the clock is printed once the options are read.
         p.start(QStringLiteral(RAMELO_RENDER_EXE),
-                {"-o", "big.png", "--preset", "B", "--size", "8000x8000"});
+                {"-o", name, "--preset", "B", "--size", QString::fromLatin1(c.size)});
         ASSERT_TRUE(p.waitForStarted());
         p.setReadChannel(QProcess::StandardError);
         ASSERT_TRUE(p.waitForReadyRead(60000));
@@ -421,12 +472,13 @@ TEST_F(RenderCommandTest, StopSignalEndsALongRenderAtOnceAndWritesNothing) {
         stopping.start();
         ASSERT_EQ(::kill(pid_t(p.processId()), c.signal), 0);
         ASSERT_TRUE(p.waitForFinished(10000));
-        EXPECT_LT(stopping.elapsed(), 1000) << "ms from the signal to the end";
+        EXPECT_LT(stopping.elapsed(), c.withinMs) << "ms from the signal to the end";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), render::kExitInterrupted);
         EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("stopped"));
-        EXPECT_EQ(files(), QStringList{"big.png"});
-        EXPECT_EQ(bytes("big.png"), "the old picture");
+        EXPECT_EQ(files(), QStringList{name});
+        EXPECT_EQ(bytes(name), "the old picture");
+        QFile::remove(path(name));
     }
 }
 
@@ -520,6 +572,37 @@ TEST(RenderSettingsFile, BlankLinesUpToTheSizeLimitReadInLittleMemory) {
         EXPECT_EQ(code, 1);
         EXPECT_TRUE(err.contains(QStringLiteral("not enough memory"))) << err.toStdString();
     }
+}
+
+// A WebP picture that the address space leaves room to draw but not to encode: the command
+// says that memory ran out (whether in the copy the encoder takes or in the encoder itself), as
+// for the other formats, and leaves no file. A PNG of the same size fits, which shows that the
+// limit leaves room for the drawing.
+TEST(RenderMemory, AWebpEncoderOutOfMemorySaysSo) {
+    if (qEnvironmentVariableIntValue("RAMELO_SANITIZED")) {
+        GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto renderWithin = [&](const QString& out) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.setChildProcessModifier([] {
+            const rlimit limit{rlim_t(280) << 20, rlim_t(280) << 20};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        p.start(QStringLiteral(RAMELO_RENDER_EXE),
+                {"-o", out, "--size", "4000x4000", "--seed", "1", "--preset", "B"});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()));
+    };
+    EXPECT_EQ(renderWithin(QStringLiteral("t.png")).first, 0);
+    const auto [code, err] = renderWithin(QStringLiteral("t.webp"));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err, QStringLiteral("ramelo-render: not enough memory to write \"%1\"\n")
+                       .arg(dir.filePath(QStringLiteral("t.webp"))));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.png"});
 }
 
 }  // namespace

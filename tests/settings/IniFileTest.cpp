@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
@@ -244,6 +245,21 @@ TEST_F(IniFileTest, ARefusedWriteThrowsWithTheFullPath) {
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Window"), QStringLiteral("Left"), 5), 5);
 }
 
+TEST_F(IniFileTest, AFileWhoseModeForbidsWritingIsNotReplacedEvenByRoot) {
+    const QByteArray before = "[Window]\nLeft=3\n";
+    put(before);
+    ASSERT_TRUE(QFile::setPermissions(path_, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_THROW(exitSave(path_, WindowPlacement{}, TreeParams{}), SettingsWriteError);
+    EXPECT_EQ(contents(), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path_).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
+    // Writable again: saved.
+    ASSERT_TRUE(QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner));
+    exitSave(path_, WindowPlacement{}, TreeParams{});
+    EXPECT_EQ(TIniFile(path_).ReadInteger("Window", "Left", 0), 5);
+}
+
 TEST_F(IniFileTest, RelativePathIsReportedInFull) {
     const QString old = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir_.path()));
@@ -334,7 +350,7 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
             const QString stored = QString::fromUtf8(e.stored);
             const QStringList original = {
                 "; hand-made",     "[Window]",  "Left = 100",  "",
-                "[Memory1]",       "Memo=" + memo1, "TreeWidth=20", "[Memory2]",
+                "[Memory1]",       "Memo=" + memo1, "TreeWidth=20", memo2 + " = 5", "[Memory2]",
                 "Memo=\"" + memo2 + "\"",
             };
             auto breakOf = [&](size_t i) { return QString::fromLatin1(le.breaks[i % le.breaks.size()]); };
@@ -351,6 +367,7 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
                 EXPECT_EQ(ini.ReadString("Memory1", "Memo", {}), memo1);
                 EXPECT_EQ(ini.ReadString("Memory2", "Memo", {}), memo2);
                 EXPECT_EQ(ini.ReadInteger("Memory1", "TreeWidth", 0), 20);
+                EXPECT_EQ(ini.ReadInteger("Memory1", memo2, 0), 5);  // a key named in the code page
             }
 
             // The same values written again: not a byte changes.
@@ -359,6 +376,7 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
             same.WriteString("Memory1", "Memo", memo1);
             same.WriteString("Memory2", "Memo", memo2);
             same.WriteInteger("Memory1", "TreeWidth", 20);
+            same.WriteInteger("Memory1", memo2, 5);
             same.commit();
             EXPECT_EQ(contents(), before);
 
@@ -369,11 +387,13 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
             changes.WriteInteger("Window", "Top", 3);
             changes.WriteString("Memory1", "Memo", stored);
             changes.WriteString("Memory3", "Memo", memo1);
+            changes.WriteInteger("Memory1", memo2, 6);
             changes.commit();
             auto expected = lines;
             expected[2].first = "Left =7";
             expected.insert(expected.begin() + 3, {"Top=3", breakOf(0)});
             expected[6].first = "Memo=" + stored;
+            expected[8].first = memo2 + " =6";
             expected.emplace_back("[Memory3]", breakOf(0));
             expected.emplace_back("Memo=" + memo1, breakOf(0));
             EXPECT_EQ(contents(), fileOf(e, expected));
@@ -386,6 +406,7 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
             EXPECT_EQ(ini.ReadString("Memory1", "Memo", {}), stored);
             EXPECT_EQ(ini.ReadString("Memory2", "Memo", {}), memo2);
             EXPECT_EQ(ini.ReadString("Memory3", "Memo", {}), memo1);
+            EXPECT_EQ(ini.ReadInteger("Memory1", memo2, 0), 6);
         }
     }
 }
@@ -421,6 +442,35 @@ TEST_F(IniFileTest, ShortLegacyTextsAreToldApart) {
         const IniDocument doc = IniDocument::fromBytes(bytes);
         EXPECT_EQ(doc.encodingName(), QByteArray(c.name)) << c.memo;
         EXPECT_EQ(doc.value(u"Memory1", u"Memo"), memo) << c.memo;
+    }
+}
+
+// Thousands of keys in one section, each name twice (the second time in other letter case and
+// with other values): every name is found at its first line, in UTF-8 and in UTF-16LE, and an
+// edit changes that line while a new key goes after the section's last key.
+TEST_F(IniFileTest, ASectionOfManyKeysFindsTheFirstLineOfEachName) {
+    QString text = QStringLiteral("[Other]\nk1=other\n[S]\n");
+    constexpr int kKeys = 5000;
+    for (int i = 0; i < kKeys; ++i) text += QStringLiteral("k%1 = %1\n").arg(i);
+    for (int i = 0; i < kKeys; ++i) text += QStringLiteral("K%1=again\n").arg(i);
+    text += QStringLiteral("; the end\n[T]\nk1=t\n");
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "UTF-16LE" : "UTF-8");
+        const QByteArray bytes = wide ? QByteArray("\xFF\xFE") + encodeIn("UTF-16LE", text) : text.toUtf8();
+        IniDocument doc = IniDocument::fromBytes(bytes);
+        for (int i = 0; i < kKeys; i += 7) {
+            ASSERT_EQ(doc.value(u"s", QStringLiteral("K%1").arg(i)), QString::number(i)) << i;
+        }
+        EXPECT_EQ(doc.value(u"S", u"k5000"), std::nullopt);
+        EXPECT_EQ(doc.value(u"T", u"k1"), QStringLiteral("t"));
+        doc.setValue(u"S", u"K4321", u"x");
+        doc.setValue(u"S", u"new", u"1");
+        doc.setValue(u"S", u"NEW", u"2");
+        QString expected = text;
+        expected.replace(QStringLiteral("\nk4321 = 4321\n"), QStringLiteral("\nk4321 =x\n"));
+        expected.replace(QStringLiteral("K4999=again\n"), QStringLiteral("K4999=again\nnew=2\n"));
+        EXPECT_EQ(doc.toBytes(), wide ? QByteArray("\xFF\xFE") + encodeIn("UTF-16LE", expected)
+                                      : expected.toUtf8());
     }
 }
 

@@ -3,7 +3,12 @@
 //   settings_save_child exit PATH K    the exit save of placement and shape K
 //   settings_save_child names PATH K   the favourites' names K
 //   settings_save_child loop PATH      exit saves of shapes 1 and 2 in turn, until killed
+//   settings_save_child cycle PATH     start-up load, then the exit save of what it read with
+//                                      TreeWidth one more; prints the placement's Left
+//   settings_save_child hold PATH      holds the lock of PATH, prints "locked", and lets go of
+//                                      it when a line comes on standard input
 #include <QCoreApplication>
+#include <QLockFile>
 #include <QString>
 #include <cstdio>
 
@@ -21,6 +26,20 @@ int main(int argc, char** argv) {
             ramelo::exitSave(path, ramelo::placementFor(k), ramelo::shapeFor(k));
         } else if (mode == u"names") {
             ramelo::saveSlotNames(path, ramelo::namesFor(k));
+        } else if (mode == u"cycle") {
+            ramelo::WindowPlacement placement;
+            ramelo::TreeParams params;
+            ramelo::startupLoad(path, placement, params);
+            params.TW += 1;
+            ramelo::exitSave(path, placement, params);
+            std::printf("%d\n", placement.Left);
+        } else if (mode == u"hold") {
+            QLockFile lock(path + QStringLiteral(".lock"));
+            if (!lock.tryLock(10000)) return 1;
+            std::puts("locked");
+            std::fflush(stdout);
+            char line[16];
+            (void)std::fgets(line, sizeof line, stdin);
         } else if (mode == u"loop") {
             std::fputs("saving\n", stdout);
             std::fflush(stdout);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -169,6 +170,69 @@ TEST_F(SaveSafety, A200MegabyteFileIsReadAndSavedInTimeLinearInItsSize) {
     EXPECT_LT(ms, 90000);  // a hang guard only: the time is reported, the machine may be busy
     EXPECT_GT(QFileInfo(path_).size(), size);
     EXPECT_EQ(TIniFile(path_).ReadString("Memory1", "Memo", {}), QStringLiteral("oak"));
+}
+
+// Millions of key lines as short as they come, in the section that the start-up load reads:
+// read, edited and saved by a second program whose address space is held at 1 GB, which a
+// record per line would exceed many times over. Under the sanitizers, whose shadow memory
+// reserves terabytes of address space, the files are a tenth as large and the limit is off.
+TEST_F(SaveSafety, MillionsOfShortKeyLinesAreReadEditedAndSavedWithinAFixedAddressSpace) {
+    const bool sanitized = qEnvironmentVariableIntValue("RAMELO_SANITIZED") != 0;
+    const struct {
+        QByteArray line;
+        qint64 bytes;
+    } cases[] = {
+        {"k=1\n", qint64(200) << 20},
+        {"=\r\n", kMaxSettingsFileBytes},  // keys without a name, up to the largest file read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const QByteArray head = "[Window]\r\nLeft=42\r\n[Ramelo]\r\n";
+        const QByteArray tail = "TreeWidth=33\r\n";
+        const qint64 size = sanitized ? c.bytes / 10 : c.bytes;
+        {
+            QFile f(path_);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(head);
+            const QByteArray block = c.line.repeated(qsizetype(1 << 20) / c.line.size());
+            qint64 left = size - head.size() - tail.size();
+            while (left >= block.size()) left -= f.write(block);
+            f.write(c.line.repeated(qsizetype(left / c.line.size())));
+            f.write(tail);
+        }
+        const qint64 before = QFileInfo(path_).size();
+        ASSERT_LE(before, kMaxSettingsFileBytes);
+        QProcess child;
+        if (!sanitized) {
+            child.setChildProcessModifier([] {
+                const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+                ::setrlimit(RLIMIT_AS, &limit);
+            });
+        } else {
+            std::printf("sanitizer build: %lld MB, no address-space limit\n",
+                        static_cast<long long>(size >> 20));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        child.start(childProgram(), {QStringLiteral("cycle"), path_});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        std::printf("%lld MB of \"%s\" lines: read, edited and saved in %lld ms\n",
+                    static_cast<long long>(before >> 20), c.line.trimmed().constData(),
+                    static_cast<long long>(timer.elapsed()));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.readAllStandardOutput().trimmed(), QByteArray("42"));
+        // TreeWidth, found behind the short lines, is one more in its place; nothing else of
+        // the section moved.
+        QFile f(path_);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        const qsizetype tw = after.indexOf("TreeWidth=34\r\n");
+        ASSERT_GT(tw, 0);
+        EXPECT_EQ(after.count("TreeWidth="), 1);
+        EXPECT_EQ(after.mid(tw - c.line.size(), c.line.size()), c.line) << "TreeWidth moved";
+        EXPECT_EQ(after.count(c.line), (before - head.size() - tail.size()) / c.line.size());
+        EXPECT_TRUE(after.startsWith("[Window]\r\nLeft=42\r\nTop=5\r\n"));
+    }
 }
 
 TEST_F(SaveSafety, AKillAtAnyMomentLeavesTheWholeOldOrTheWholeNewFile) {

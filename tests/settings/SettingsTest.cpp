@@ -159,7 +159,8 @@ TEST_F(SettingsTest, LevelCountsAndLeafSizeAreHeldUnderTheirCeilings) {
         {"[Ramelo]\nNumOfBranch=14\n", 14, 12},
         {"[Ramelo]\nNumOfBranch=10\n[Option]\nNumberOfDivision=3\n", 9, 12},
         {"[Ramelo]\nNumOfBranch=9\n[Option]\nNumberOfDivision=3\n", 9, 12},
-        {"[Ramelo]\nNumOfBranch=-3\n", -3, 12},
+        {"[Ramelo]\nNumOfBranch=-3\n", 0, 12},  // a negative level count acts as 0
+        {"[Ramelo]\nNumOfBranch=-2147483648\n", 0, 12},
         {"[Application]\nMaxNumOfBranch=$7FFFFFFF\n", 5, 14},
         {"[Application]\nMaxNumOfBranch=14\n", 5, 14},
         {"[Application]\nMaxNumOfBranch=-1\n", 5, 0},  // a negative growth limit acts as 0
@@ -180,12 +181,15 @@ TEST_F(SettingsTest, LevelCountsAndLeafSizeAreHeldUnderTheirCeilings) {
         EXPECT_EQ(params.LeafSize, c.leafSize);
     }
 
-    put("[Memory3]\nNumOfBranch=40\nNumberOfDivision=3\n[Memory4]\nNumOfBranch=40\n");
+    put("[Memory3]\nNumOfBranch=40\nNumberOfDivision=3\n[Memory4]\nNumOfBranch=40\n"
+        "[Memory5]\nNumOfBranch=-7\n");
     TreeParams params;
     loadSlot(path_, QStringLiteral("Memory3"), params);
     EXPECT_EQ(params.NB, 9);
     loadSlot(path_, QStringLiteral("Memory4"), params);
     EXPECT_EQ(params.NB, 14);
+    loadSlot(path_, QStringLiteral("Memory5"), params);
+    EXPECT_EQ(params.NB, 0);
 }
 
 TEST_F(SettingsTest, SlotStoreWritesSixteenKeysInSlotOrderAndLoadReadsThemBack) {

@@ -2,11 +2,15 @@
 // afterwards.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QLineEdit>
 #include <QLocale>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <functional>
+#include <new>
 #include <vector>
 
 #include "app/TForm1.h"
@@ -24,7 +28,13 @@ class NoModalUi : public UiSeam {
   public:
     void information(QWidget*, const QString& text) override { shown.push_back(text); }
     void error(QWidget*, const QString& text) override { shown.push_back(text); }
+    bool retryOrDiscard(QWidget*, const QString& text) override {
+        asked.push_back(text);
+        return answer ? answer() : false;
+    }
     std::vector<QString> shown;
+    std::vector<QString> asked;
+    std::function<bool()> answer;  // Retry when true
 };
 
 class WindowSettings : public ::testing::Test {
@@ -94,6 +104,98 @@ TEST_F(WindowSettings, AHostileFileStillOpensTheWindowWithinTheCeiling) {
     }
     EXPECT_TRUE(ui_.shown.empty());
     EXPECT_TRUE(contents().contains("\nNumOfBranch=9\n"));
+}
+
+// Out of memory while the settings file is read, at the start and at the close: a sentence
+// that says what could not be done, the window opens with the defaults, and the file keeps
+// every byte.
+TEST_F(WindowSettings, OutOfMemoryReadingTheFileSaysSoAndLeavesTheFileWhole) {
+    const QByteArray before = "[Window]\nLeft=60\n[Ramelo]\nTreeWidth=44\n";
+    put(before);
+    bool fail = true;
+    setSettingsAllocationHook([&](qint64) {
+        if (fail) throw std::bad_alloc();
+    });
+    {
+        TForm1 window(path_);
+        ASSERT_EQ(ui_.shown.size(), 1u);
+        EXPECT_EQ(ui_.shown[0], QStringLiteral("Not enough memory to read the settings file %1. "
+                                               "The window opens with the default settings.")
+                                    .arg(path_));
+        EXPECT_EQ(window.P.TW, TreeParams{}.TW);
+        EXPECT_EQ(window.Left(), WindowPlacement{}.Left);
+        window.show();
+        window.P.TW = 50;
+        EXPECT_TRUE(window.close());
+        ASSERT_EQ(ui_.shown.size(), 2u);
+        EXPECT_EQ(ui_.shown[1], QStringLiteral("Not enough memory to save the settings file %1. "
+                                               "The file was left as it was.")
+                                    .arg(path_));
+    }
+    setSettingsAllocationHook(nullptr);
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// Another live copy holds the lock past the wait: the close asks Retry or Discard instead of
+// dropping the window's settings. Retry, once the other copy has let go, saves them; Discard
+// leaves the file as it was. A lock whose holder has died is taken over without a question.
+TEST_F(WindowSettings, ALockThatAnotherLiveCopyKeepsAsksRetryOrDiscard) {
+    IniWriteBatch::setLockWait(300);
+    const QByteArray before = "[Ramelo]\nTreeWidth=44\n";
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "Retry" : "Discard");
+        put(before);
+        ui_.asked.clear();
+        QProcess holder;
+        holder.start(QStringLiteral(SETTINGS_SAVE_CHILD), {QStringLiteral("hold"), path_});
+        ASSERT_TRUE(holder.waitForReadyRead(10000));
+        ASSERT_EQ(holder.readLine().trimmed(), QByteArray("locked"));
+        const qint64 pid = holder.processId();
+        {
+            TForm1 window(path_);
+            window.show();
+            window.P.TW = 50;
+            ui_.answer = [&] {
+                if (!retry) return false;
+                holder.write("\n");  // the other copy finishes its save
+                EXPECT_TRUE(holder.waitForFinished(10000));
+                return true;
+            };
+            EXPECT_TRUE(window.close());
+        }
+        ASSERT_EQ(ui_.asked.size(), 1u);
+        EXPECT_TRUE(ui_.asked[0].contains(QStringLiteral("(process %1 on ").arg(pid)))
+            << ui_.asked[0].toStdString();
+        EXPECT_TRUE(ui_.asked[0].contains(path_)) << ui_.asked[0].toStdString();
+        if (retry) {
+            EXPECT_TRUE(contents().contains("TreeWidth=50\n")) << contents().toStdString();
+        } else {
+            EXPECT_EQ(contents(), before);
+            holder.write("\n");
+            EXPECT_TRUE(holder.waitForFinished(10000));
+        }
+        EXPECT_TRUE(ui_.shown.empty());
+    }
+
+    // Killed while it held the lock: its lock file stays, and is stale.
+    put(before);
+    ui_.asked.clear();
+    QProcess holder;
+    holder.start(QStringLiteral(SETTINGS_SAVE_CHILD), {QStringLiteral("hold"), path_});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(path_ + QStringLiteral(".lock")));
+    {
+        TForm1 window(path_);
+        window.show();
+        window.P.TW = 51;
+        EXPECT_TRUE(window.close());
+    }
+    EXPECT_TRUE(ui_.asked.empty());
+    EXPECT_TRUE(contents().contains("TreeWidth=51\n"));
+    IniWriteBatch::setLockWait(-1);
 }
 
 // A settings file from a Japanese Windows system: code page 932, CRLF, all ten names written
