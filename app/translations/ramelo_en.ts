@@ -397,6 +397,30 @@ Qt&apos;s own options work as well, among them -style STYLE and -platform NAME.
         <source>Tree, %1 levels, %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Not enough memory to read the settings file %1. The window opens with the default settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not enough memory to save the settings file %1. The file was left as it was.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (process %2 on %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a lock file that names no program (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 could not be saved: %2 holds its lock. Retry to save this window&apos;s settings again, or Discard them.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ramelo::TOptionFrm</name>

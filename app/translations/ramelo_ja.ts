@@ -397,6 +397,30 @@ Qt&apos;s own options work as well, among them -style STYLE and -platform NAME.
         <source>Tree, %1 levels, %2</source>
         <translation>木、%1段、%2</translation>
     </message>
+    <message>
+        <source>Not enough memory to read the settings file %1. The window opens with the default settings.</source>
+        <translation>メモリが足りないため設定ファイル %1 を読み込めません。既定の設定でウィンドウを開きます。</translation>
+    </message>
+    <message>
+        <source>Not enough memory to save the settings file %1. The file was left as it was.</source>
+        <translation>メモリが足りないため設定ファイル %1 に保存できません。ファイルは元のままです。</translation>
+    </message>
+    <message>
+        <source>%1 (process %2 on %3)</source>
+        <translation>%1（%3 のプロセス %2）</translation>
+    </message>
+    <message>
+        <source>another program</source>
+        <translation>別のプログラム</translation>
+    </message>
+    <message>
+        <source>a lock file that names no program (%1)</source>
+        <translation>プログラム名のないロックファイル（%1）</translation>
+    </message>
+    <message>
+        <source>The settings file %1 could not be saved: %2 holds its lock. Retry to save this window&apos;s settings again, or Discard them.</source>
+        <translation>設定ファイル %1 に保存できませんでした。%2 がロックしています。「再試行」でこのウィンドウの設定をもう一度保存するか、「破棄」で保存せずに閉じます。</translation>
+    </message>
 </context>
 <context>
     <name>ramelo::TOptionFrm</name>
