@@ -63,11 +63,19 @@ int maxPictureSide(PictureFormat format) {
 }
 
 bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device) {
+    return encodePictureWith(image, format, device, EncodeOptions{});
+}
+
+bool encodePictureWith(const QImage& image, PictureFormat format, QIODevice& device,
+                       const EncodeOptions& options) {
     if (image.isNull()) {
         return false;
     }
     if (format == PictureFormat::Gif) {
         return writeGif(image, device);
+    }
+    if (format == PictureFormat::Png) {
+        return writePng(image, device, options.png);
     }
     QImageWriter writer(&device, infoFor(format).qtName);
     if (format != PictureFormat::Bmp) {
@@ -88,9 +96,11 @@ SaveResult savePicture(const QImage& image, const QString& path) {
     return savePicture(image, path, encodePicture);
 }
 
-SaveResult savePicture(const QImage& image, const QString& path, const PictureEncoder& encoder,
-                       const DeviceFilter& filter) {
-    const std::optional<PictureFormat> format = pictureFormatFor(path);
+namespace {
+
+// Why `image` cannot be saved to `path` before anything is written, if it cannot.
+SaveResult refusal(const QImage& image, const QString& path,
+                   const std::optional<PictureFormat>& format) {
     if (!format) {
         return SaveFailure{SaveFailure::Kind::UnknownFormat, path, {}};
     }
@@ -104,8 +114,26 @@ SaveResult savePicture(const QImage& image, const QString& path, const PictureEn
                                .arg(pictureFormatName(*format))
                                .arg(maxSide)};
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+SaveResult savePicture(const QImage& image, const QString& path, const PictureEncoder& encoder,
+                       const DeviceFilter& filter) {
+    const std::optional<PictureFormat> format = pictureFormatFor(path);
+    if (SaveResult failure = refusal(image, path, format)) return failure;
     return writeReplacing(
         path, [&](QIODevice& device) { return encoder(image, *format, device); }, filter);
+}
+
+PreparedFile preparePicture(const QImage& image, const QString& path,
+                            const EncodeOptions& options) {
+    const std::optional<PictureFormat> format = pictureFormatFor(path);
+    if (SaveResult failure = refusal(image, path, format)) return PreparedFile{{}, failure};
+    return prepareReplacing(path, [&](QIODevice& device) {
+        return encodePictureWith(image, *format, device, options);
+    });
 }
 
 }  // namespace ramelo
