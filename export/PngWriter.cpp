@@ -133,6 +133,14 @@ std::vector<uint8_t> fileHead(const QImage& image, const Layout& l) {
     return out;
 }
 
+// Rows [y, y + n) of `image` as a picture of their own, without a copy; an indexed picture's
+// rows keep its colour table.
+QImage rowsOf(const QImage& image, int y, int n) {
+    QImage rows(image.constScanLine(y), image.width(), n, image.bytesPerLine(), image.format());
+    if (image.colorCount() > 0) rows.setColorTable(image.colorTable());
+    return rows;
+}
+
 bool writeAll(QIODevice& device, const uint8_t* data, size_t size) {
     return device.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
 }
@@ -160,9 +168,7 @@ bool rowsOpaque(const QImage& image, int y0, int y1) {
     const int rows = std::max(1, kConvertPixels / w);
     for (int y = y0; y < y1; y += rows) {
         const int n = std::min(rows, y1 - y);
-        const QImage piece =
-            QImage(image.constScanLine(y), w, n, image.bytesPerLine(), image.format())
-                .convertToFormat(QImage::Format_ARGB32);
+        const QImage piece = rowsOf(image, y, n).convertToFormat(QImage::Format_ARGB32);
         if (piece.isNull()) throw std::bad_alloc();
         if (!rowsOpaque(piece, 0, n)) return false;
     }
@@ -194,8 +200,7 @@ void convertRows(const QImage& image, const Layout& l, int y0, int n, uint8_t* o
     const int rows = std::max(1, kConvertPixels / l.width);
     for (int y = y0; y < y0 + n; y += rows) {
         const int m = std::min(rows, y0 + n - y);
-        const QImage source(image.constScanLine(y), l.width, m, image.bytesPerLine(),
-                            image.format());
+        const QImage source = rowsOf(image, y, m);
         const QImage piece = image.format() == format ? source : source.convertToFormat(format);
         if (piece.isNull()) throw std::bad_alloc();
         for (int i = 0; i < m; ++i) {
