@@ -29,6 +29,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "export/SvgWriter.h"
+#include "export/WorkerPool.h"
 #include "tree/TreeDrawer.h"
 
 #ifndef RAMELO_VERSION
@@ -194,6 +195,17 @@ struct Options {
                                QStringLiteral("--grow to webp: lossy at quality N (0 to 100) "
                                               "instead of lossless."),
                                QStringLiteral("N")};
+    QCommandLineOption jobs{QStringLiteral("jobs"),
+                            QStringLiteral("Use N workers: --count draws and writes up to N "
+                                           "files at once, a large png or an animation is "
+                                           "encoded on N threads (default: the machine's "
+                                           "cores). The files are the same whatever N."),
+                            QStringLiteral("N")};
+    QCommandLineOption pngLevel{QStringLiteral("png-level"),
+                                QStringLiteral("png compression: fast, default (the same as "
+                                               "fast) or small (several times slower, a few "
+                                               "per cent smaller)."),
+                                QStringLiteral("fast|default|small")};
 };
 
 // --grow and the options that only go with it.
@@ -289,6 +301,19 @@ RenderJob makeJob(const QCommandLineParser& parser, const Options& o) {
                              .arg(job.output));
     }
 
+    if (parser.isSet(o.jobs)) {
+        job.jobs = parseInt(parser.value(o.jobs), 1, kMaxJobs, QStringLiteral("--jobs"));
+    }
+    if (parser.isSet(o.pngLevel)) {
+        const std::optional<PngLevel> level = pngLevelFor(parser.value(o.pngLevel));
+        if (!level) {
+            throw UsageError(QStringLiteral("--png-level must be fast, default or small, not "
+                                            "\"%1\"")
+                                 .arg(parser.value(o.pngLevel)));
+        }
+        job.pngLevel = *level;
+    }
+
     if (parser.isSet(o.seed)) {
         job.seedGiven = true;
         job.seed = parseSeed(parser.value(o.seed));
@@ -362,7 +387,18 @@ QString numberedPath(const QString& path, int index, int count) {
            QStringLiteral("%1").arg(index, digits, 10, QLatin1Char('0')) + extension;
 }
 
+int batchWorkers(const RenderJob& job) {
+    const int jobs = job.jobs > 0 ? job.jobs : machineWorkers();
+    const int64_t picture = int64_t(job.width) * job.scale * int64_t(job.height) * job.scale * 4;
+    const int64_t byMemory = std::max<int64_t>(1, kBatchPictureBytes / std::max<int64_t>(1, picture));
+    return int(std::min<int64_t>({jobs, job.count, byMemory}));
+}
+
 SaveResult renderTree(const RenderJob& job, uint64_t seed, const QString& path) {
+    return prepareTree(job, seed, path, job.jobs).commit();
+}
+
+PreparedFile prepareTree(const RenderJob& job, uint64_t seed, const QString& path, int threads) {
     RecordingCanvas recording;
     SeededRandom random(seed);
     drawTree(job.params, PassFrame::forPicture(job.width, job.height), recording, random);
@@ -371,7 +407,7 @@ SaveResult renderTree(const RenderJob& job, uint64_t seed, const QString& path) 
         SvgStyle style;
         style.background = job.background;
         style.scale = job.scale;
-        return saveSvg(recording.ops(), path, style);
+        return prepareSvg(recording.ops(), path, style);
     }
     PainterCanvas canvas;
     canvas.setBackground(job.background);
@@ -379,12 +415,16 @@ SaveResult renderTree(const RenderJob& job, uint64_t seed, const QString& path) 
     recording.replay(scaled);
     const QImage& image = canvas.image();
     if (image.isNull()) {
-        return SaveFailure{SaveFailure::Kind::OutOfMemory, path,
-                           QStringLiteral("a %1x%2 picture cannot be allocated")
-                               .arg(int64_t(job.width) * job.scale)
-                               .arg(int64_t(job.height) * job.scale)};
+        return PreparedFile{{},
+                            SaveFailure{SaveFailure::Kind::OutOfMemory, path,
+                                        QStringLiteral("a %1x%2 picture cannot be allocated")
+                                            .arg(int64_t(job.width) * job.scale)
+                                            .arg(int64_t(job.height) * job.scale)}};
     }
-    return savePicture(image, path);
+    EncodeOptions options;
+    options.png.level = job.pngLevel;
+    options.png.threads = threads;
+    return preparePicture(image, path, options);
 }
 
 QString failureMessage(const SaveFailure& failure) {
@@ -421,7 +461,8 @@ int runRenderCommand(const QStringList& arguments) {
     const QCommandLineOption version = parser.addVersionOption();
     const Options o;
     parser.addOptions({o.output, o.settings, o.slot, o.preset, o.set, o.size, o.scale, o.background,
-                       o.seed, o.count, o.grow, o.frameMs, o.holdMs, o.tween, o.quality});
+                       o.seed, o.count, o.grow, o.frameMs, o.holdMs, o.tween, o.quality,
+                       o.jobs, o.pngLevel});
 
     if (!parser.parse(arguments)) {
         printError(parser.errorText());
@@ -474,20 +515,64 @@ int runRenderCommand(const QStringList& arguments) {
             .arg(written)
             .arg(job.count);
     });
-    for (int i = 0; i < job.count; ++i) {
-        const QString path = job.numbered ? numberedPath(job.output, i + 1, job.count) : job.output;
-        const uint64_t seed = job.seed + uint64_t(i);  // seeds wrap round past 2^64 - 1
-        QString error;
+    const auto pathOf = [&job](int i) {
+        return job.numbered ? numberedPath(job.output, i + 1, job.count) : job.output;
+    };
+    QString error;
+    if (!job.grow.enabled) {
+        // The files are drawn and written on the workers and committed here in order, so that
+        // what is on disk at any moment, after a failure or a stop too, is what one worker
+        // would have left: whole files, numbered from the first without a gap.
+        const int workers = batchWorkers(job);
+        const int threads = std::max(1, (job.jobs > 0 ? job.jobs : machineWorkers()) / workers);
+        const int ahead = 2 * workers;
+        struct Ready {
+            PreparedFile file;
+            QString error;  // what went wrong before there was a file to commit
+        };
+        std::vector<Ready> ready(static_cast<size_t>(ahead));
         try {
-            if (!job.grow.enabled) {
-                if (const SaveResult failure = renderTree(job, seed, path)) {
-                    error = failureMessage(*failure);
-                } else {
+            runInOrder(
+                job.count, workers, ahead,
+                [&](int i) {
+                    const QString path = pathOf(i);
+                    Ready& r = ready[size_t(i % ahead)];
+                    r = Ready{};
+                    try {
+                        // Seeds wrap round past 2^64 - 1.
+                        r.file = prepareTree(job, job.seed + uint64_t(i), path, threads);
+                    } catch (const std::bad_alloc&) {
+                        r.error = QStringLiteral("not enough memory to draw the tree for \"%1\"")
+                                      .arg(path);
+                    } catch (const std::exception& e) {
+                        r.error = QString::fromStdString(e.what());
+                    }
+                },
+                [&](int i) {
+                    Ready& r = ready[size_t(i % ahead)];
+                    if (r.error.isEmpty()) {
+                        if (const SaveResult failure = r.file.commit()) {
+                            r.error = failureMessage(*failure);
+                        }
+                    }
+                    if (!r.error.isEmpty()) {
+                        error = r.error;
+                        return false;
+                    }
+                    g_filesWritten = i + 1;
                     stepDone();
-                }
-            } else {
-                renderGrowth(job, seed, path, stepDone);
-            }
+                    return true;
+                });
+        } catch (const std::bad_alloc&) {
+            error = QStringLiteral("not enough memory to draw the trees");
+        } catch (const std::exception& e) {  // a worker thread that cannot be started
+            error = QString::fromStdString(e.what());
+        }
+    }
+    for (int i = 0; job.grow.enabled && i < job.count && error.isEmpty(); ++i) {
+        const QString path = pathOf(i);
+        try {
+            renderGrowth(job, job.seed + uint64_t(i), path, stepDone);
         } catch (const PictureSaveError& e) {
             error = failureMessage(e.failure());
         } catch (const std::bad_alloc&) {
@@ -495,12 +580,12 @@ int runRenderCommand(const QStringList& arguments) {
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
         }
-        if (!error.isEmpty()) {
-            if (progress) std::fputc('\n', stderr);
-            printError(error);
-            return kExitFailed;
-        }
-        g_filesWritten = i + 1;
+        if (error.isEmpty()) g_filesWritten = i + 1;
+    }
+    if (!error.isEmpty()) {
+        if (progress) std::fputc('\n', stderr);
+        printError(error);
+        return kExitFailed;
     }
     return kExitOk;
 }
