@@ -268,9 +268,12 @@ void compressStrip(const QImage& image, const Layout& l, const LevelSettings& s,
         std::vector<uint8_t> filtered(stride * size_t(rows));
         out.rawSize = stride * size_t(n);
         out.adler = 1;
-        out.packed.resize(deflateBound(&z, uLong(out.rawSize)) + 16);
-        z.next_out = out.packed.data();
-        z.avail_out = uInt(out.packed.size());
+        // Room for the worst case, of which only what is written is ever touched; the strip
+        // keeps a copy of just that.
+        size_t room = deflateBound(&z, uLong(out.rawSize)) + 16;
+        auto packed = std::make_unique_for_overwrite<uint8_t[]>(room);
+        z.next_out = packed.get();
+        z.avail_out = uInt(room);
         for (int y = y0; y < y0 + n; y += rows) {
             const int m = std::min(rows, y0 + n - y);
             convertRows(image, l, y, m, pixels.data(), l.rowBytes);
@@ -289,11 +292,13 @@ void compressStrip(const QImage& image, const Layout& l, const LevelSettings& s,
             const bool lastPiece = y + m == y0 + n;
             const int flush = !lastPiece ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
             for (;;) {
-                if (z.avail_out == 0) {
-                    const size_t used = out.packed.size();
-                    out.packed.resize(used * 2);
-                    z.next_out = out.packed.data() + used;
-                    z.avail_out = uInt(out.packed.size() - used);
+                if (z.avail_out == 0) {  // not within the bound, but zlib may ask all the same
+                    auto larger = std::make_unique_for_overwrite<uint8_t[]>(room * 2);
+                    std::memcpy(larger.get(), packed.get(), room);
+                    packed = std::move(larger);
+                    z.next_out = packed.get() + room;
+                    z.avail_out = uInt(room);
+                    room *= 2;
                 }
                 const int r = deflate(&z, flush);
                 if (r == Z_STREAM_ERROR) throw std::bad_alloc();
@@ -302,7 +307,7 @@ void compressStrip(const QImage& image, const Layout& l, const LevelSettings& s,
                 }
             }
         }
-        out.packed.resize(out.packed.size() - z.avail_out);
+        out.packed.assign(packed.get(), packed.get() + (room - z.avail_out));
     } catch (...) {
         end();
         throw;
