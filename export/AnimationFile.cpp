@@ -57,8 +57,8 @@ class GifAnimationFile final : public AnimationWriter {
 
 class WebpAnimationFile final : public AnimationWriter {
   public:
-    WebpAnimationFile(const QString& path, const QImage& lastFrame, int quality)
-        : file_(path), webp_(lastFrame.width(), lastFrame.height(), quality) {}
+    WebpAnimationFile(const QString& path, const QImage& lastFrame, int quality, int threads)
+        : file_(path), webp_(lastFrame.width(), lastFrame.height(), quality, threads) {}
     void addFrame(const QImage& frame, int durationMs) override {
         if (!webp_.addFrame(frame, durationMs)) file_.failEncoding();
     }
@@ -75,10 +75,15 @@ class WebpAnimationFile final : public AnimationWriter {
 
 class PngFrameFiles final : public AnimationWriter {
   public:
-    explicit PngFrameFiles(std::function<QString(int)> framePath)
-        : framePath_(std::move(framePath)) {}
+    PngFrameFiles(std::function<QString(int)> framePath, const PngOptions& png)
+        : framePath_(std::move(framePath)) {
+        options_.png = png;
+    }
     void addFrame(const QImage& frame, int) override {
-        if (SaveResult failure = savePicture(frame, framePath_(++index_))) {
+        const auto encode = [this](const QImage& image, PictureFormat format, QIODevice& device) {
+            return encodePictureWith(image, format, device, options_);
+        };
+        if (SaveResult failure = savePicture(frame, framePath_(++index_), encode)) {
             throw PictureSaveError(*failure);
         }
     }
@@ -86,6 +91,7 @@ class PngFrameFiles final : public AnimationWriter {
 
   private:
     std::function<QString(int)> framePath_;
+    EncodeOptions options_;
     int index_ = 0;
 };
 
@@ -116,9 +122,10 @@ std::unique_ptr<AnimationWriter> openAnimation(const QString& path, AnimationFor
                      QStringLiteral("an animated WebP holds at most %1 pixels a side")
                          .arg(kMaxWebpSide));
             }
-            return std::make_unique<WebpAnimationFile>(path, lastFrame, options.quality);
+            return std::make_unique<WebpAnimationFile>(path, lastFrame, options.quality,
+                                                       options.threads);
         case AnimationFormat::PngFrames:
-            return std::make_unique<PngFrameFiles>(options.framePath);
+            return std::make_unique<PngFrameFiles>(options.framePath, options.png);
     }
     return nullptr;
 }

@@ -90,4 +90,79 @@ void runInOrder(int count, int workers, int ahead, const std::function<void(int)
     if (failure) std::rethrow_exception(failure);
 }
 
+TaskQueue::TaskQueue(int workers, int limit)
+    : workers_(std::max(1, workers)), limit_(std::max(1, limit)) {}
+
+TaskQueue::~TaskQueue() {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return unfinished_ == 0; });
+        closing_ = true;
+        changed_.notify_all();
+    }
+    for (std::thread& t : threads_) t.join();
+}
+
+void TaskQueue::give(std::function<void()> task) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return error_ || unfinished_ < limit_; });
+    if (error_) std::rethrow_exception(error_);
+    queue_.push_back(std::move(task));
+    ++unfinished_;
+    if (int(threads_.size()) < std::min(workers_, unfinished_)) {
+        try {
+            threads_.emplace_back([this] { work(); });
+        } catch (...) {
+            if (threads_.empty()) {  // no thread at all: the task runs here
+                std::function<void()> t = std::move(queue_.back());
+                queue_.pop_back();
+                lock.unlock();
+                std::exception_ptr error;
+                try {
+                    t();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                lock.lock();
+                if (error && !error_) error_ = error;
+                --unfinished_;
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+    changed_.notify_all();
+}
+
+void TaskQueue::wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return unfinished_ == 0; });
+    if (error_) std::rethrow_exception(error_);
+}
+
+void TaskQueue::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // closing
+        std::function<void()> task = std::move(queue_.front());
+        queue_.pop_front();
+        const bool skip = bool(error_);
+        lock.unlock();
+        std::exception_ptr error;
+        if (!skip) {
+            try {
+                task();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        task = nullptr;
+        lock.lock();
+        if (error && !error_) error_ = error;
+        --unfinished_;
+        changed_.notify_all();
+    }
+}
+
 }  // namespace ramelo

@@ -4,7 +4,13 @@
 // std::threads, started per call: Qt's global thread pool waits for ever where a thread cannot
 // be started, and the callers here want a bound on the work in flight.
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace ramelo {
 
@@ -21,5 +27,33 @@ int machineWorkers();
 // thread, produce(i) then consume(i), in turn.
 void runInOrder(int count, int workers, int ahead, const std::function<void(int)>& produce,
                 const std::function<bool(int)>& consume);
+
+// Runs the tasks it is given on up to `workers` threads of its own (started as they are
+// needed), at most `limit` of them given and not yet finished at once: give() waits for room.
+// wait() returns once every task given has run and throws the first exception a task threw
+// (give() throws it too, once it has happened, and runs nothing more).
+class TaskQueue {
+  public:
+    TaskQueue(int workers, int limit);
+    ~TaskQueue();  // waits for the tasks given; their exceptions are dropped
+    TaskQueue(const TaskQueue&) = delete;
+    TaskQueue& operator=(const TaskQueue&) = delete;
+
+    void give(std::function<void()> task);
+    void wait();
+
+  private:
+    void work();
+
+    int workers_;
+    int limit_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> queue_;
+    int unfinished_ = 0;  // given and not yet finished
+    bool closing_ = false;
+    std::exception_ptr error_;
+    std::vector<std::thread> threads_;
+};
 
 }  // namespace ramelo

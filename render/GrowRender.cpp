@@ -51,6 +51,9 @@ void renderGrowth(const RenderJob& job, uint64_t seed, const QString& path,
     const QImage last = frameImage(job, growth.frameOps(frames - 1), path);
     AnimationOptions options;
     options.quality = job.grow.quality;
+    options.threads = job.jobs;
+    options.png.level = job.pngLevel;
+    options.png.threads = job.jobs;
     options.framePath = [&path, frames](int index) { return numberedPath(path, index, frames); };
     const std::optional<AnimationFormat> format = animationFormatFor(path);
     if (!format) {
