@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "export/ChangedArea.h"
 #include "export/GifSupport.h"
 #include "export/GifWriter.h"
 #include "export/ImageConversion.h"
@@ -116,25 +117,16 @@ bool GifAnimation::addFrame(const QImage& frame, int durationMs) {
     // The rectangle that changed; the first frame is whole, an unchanged one a single pixel.
     int left = 0, top = 0, right = width_ - 1, bottom = height_ - 1;
     if (previous_.size() == current_.size()) {
-        left = width_;
-        top = height_;
-        right = -1;
-        bottom = -1;
-        for (int y = 0; y < height_; ++y) {
-            const uint8_t* a = previous_.data() + size_t(y) * w;
-            const uint8_t* b = current_.data() + size_t(y) * w;
-            if (std::memcmp(a, b, w) == 0) continue;
-            int x0 = 0;
-            while (a[x0] == b[x0]) ++x0;
-            int x1 = width_ - 1;
-            while (a[x1] == b[x1]) --x1;
-            left = std::min(left, x0);
-            right = std::max(right, x1);
-            top = std::min(top, y);
-            bottom = y;
-        }
-        if (right < 0) {
+        const QRect changed = changedArea(
+            width_, height_, [&](int y) { return previous_.data() + size_t(y) * w; },
+            [&](int y) { return current_.data() + size_t(y) * w; });
+        if (changed.isNull()) {
             left = right = top = bottom = 0;
+        } else {
+            left = changed.left();
+            right = changed.right();
+            top = changed.top();
+            bottom = changed.bottom();
         }
     }
 

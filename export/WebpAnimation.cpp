@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "export/ChangedArea.h"
 #include "export/ImageConversion.h"
 #include "export/WorkerPool.h"
 
@@ -73,28 +74,17 @@ void encodeFrame(const QImage& frame, const QImage& previous, const WebPConfig& 
     const int width = cur.width();
     int left = 0, top = 0, right = width - 1, bottom = cur.height() - 1;
     if (!before.isNull()) {
-        left = width;
-        top = cur.height();
-        right = bottom = -1;
-        for (int y = 0; y < cur.height(); ++y) {
-            const uint32_t* a = rowOf(cur, y);
-            const uint32_t* b = rowOf(before, y);
-            if (std::equal(a, a + width, b)) continue;
-            int x0 = 0;
-            while (a[x0] == b[x0]) ++x0;
-            int x1 = width - 1;
-            while (a[x1] == b[x1]) --x1;
-            left = std::min(left, x0);
-            right = std::max(right, x1);
-            top = std::min(top, y);
-            bottom = y;
-        }
-        if (right < 0) {
+        const QRect changed = changedArea(
+            width, cur.height(), [&](int y) { return rowOf(cur, y); },
+            [&](int y) { return rowOf(before, y); });
+        if (changed.isNull()) {
             out.same = true;
             return;
         }
-        left &= ~1;
-        top &= ~1;
+        left = changed.left() & ~1;
+        top = changed.top() & ~1;
+        right = changed.right();
+        bottom = changed.bottom();
     }
     const int w = right - left + 1;
     const int h = bottom - top + 1;
