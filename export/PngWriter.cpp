@@ -223,23 +223,44 @@ libdeflate_compressor* compressorFor(int level) {
     return c.get();
 }
 
-// The whole picture in one zlib stream in one IDAT chunk, the file written at once.
+// A buffer that grows to the largest size asked of it and is then used again.
+class Scratch {
+  public:
+    uint8_t* take(size_t size) {
+        if (size > size_) {
+            data_.reset();
+            data_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+            size_ = size;
+        }
+        return data_.get();
+    }
+
+  private:
+    std::unique_ptr<uint8_t[]> data_;
+    size_t size_ = 0;
+};
+
+// The whole picture in one zlib stream in one IDAT chunk.
 bool writeSingle(const QImage& image, const Layout& l, const LevelSettings& s,
                  QIODevice& device) {
     const size_t stride = l.filteredRowBytes();
     const size_t rawSize = stride * size_t(l.height);
-    const auto raw = std::make_unique_for_overwrite<uint8_t[]>(rawSize);
-    for (int y = 0; y < l.height; ++y) raw[size_t(y) * stride] = kFilterNone;
-    convertRows(image, l, 0, l.height, raw.get() + 1, stride);
     libdeflate_compressor* c = compressorFor(s.libdeflateLevel);
     const size_t bound = libdeflate_zlib_compress_bound(c, rawSize);
-    const auto packed = std::make_unique_for_overwrite<uint8_t[]>(bound);
-    const size_t size = libdeflate_zlib_compress(c, raw.get(), rawSize, packed.get(), bound);
+    // The rows and the packed stream in buffers the thread keeps: a batch writes picture after
+    // picture of one size, and fresh buffers of some megabytes each time cost more in page
+    // faults than the compression of a tree picture.
+    thread_local Scratch rawKept, packedKept;
+    uint8_t* raw = rawKept.take(rawSize);
+    uint8_t* packed = packedKept.take(bound);
+    for (int y = 0; y < l.height; ++y) raw[size_t(y) * stride] = kFilterNone;
+    convertRows(image, l, 0, l.height, raw + 1, stride);
+    const size_t size = libdeflate_zlib_compress(c, raw, rawSize, packed, bound);
     if (size == 0 || size > 0x7FFFFFFFu) return false;
     const std::vector<uint8_t> head = fileHead(image, l);
-    const ChunkFrame f = chunkFrame("IDAT", packed.get(), size);
+    const ChunkFrame f = chunkFrame("IDAT", packed, size);
     return writeAll(device, head.data(), head.size()) && writeAll(device, f.head.data(), 8) &&
-           writeAll(device, packed.get(), size) && writeAll(device, f.tail.data(), 4) &&
+           writeAll(device, packed, size) && writeAll(device, f.tail.data(), 4) &&
            writeAll(device, kIend, sizeof kIend);
 }
 
