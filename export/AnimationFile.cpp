@@ -40,8 +40,8 @@ class AnimationFile {
 
 class GifAnimationFile final : public AnimationWriter {
   public:
-    GifAnimationFile(const QString& path, const QImage& lastFrame)
-        : file_(path), gif_(file_.device(), lastFrame) {}
+    GifAnimationFile(const QString& path, const QImage& lastFrame, int threads)
+        : file_(path), gif_(file_.device(), lastFrame, threads) {}
     void addFrame(const QImage& frame, int durationMs) override {
         if (!gif_.addFrame(frame, durationMs)) file_.failEncoding();
     }
@@ -115,7 +115,7 @@ std::unique_ptr<AnimationWriter> openAnimation(const QString& path, AnimationFor
                                                const AnimationOptions& options) {
     switch (format) {
         case AnimationFormat::Gif:
-            return std::make_unique<GifAnimationFile>(path, lastFrame);
+            return std::make_unique<GifAnimationFile>(path, lastFrame, options.threads);
         case AnimationFormat::Webp:
             if (lastFrame.width() > kMaxWebpSide || lastFrame.height() > kMaxWebpSide) {
                 fail(SaveFailure::Kind::TooLarge, path,

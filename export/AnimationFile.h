@@ -30,7 +30,8 @@ struct AnimationOptions {
     std::function<QString(int index)> framePath;
     // PNG frames: how they are compressed.
     PngOptions png;
-    // Lossless WebP: the threads its frames are encoded on; 0 for the machine's cores.
+    // GIF and lossless WebP: the threads the frames are prepared on (matched to the palette,
+    // encoded); 0 for the machine's cores.
     int threads = 0;
 };
 

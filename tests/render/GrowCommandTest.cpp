@@ -173,6 +173,16 @@ TEST_F(GrowCommandTest, LosslessWebpFramesAreTheFramesDrawnWhateverTheWorkers) {
     }
 }
 
+// The GIF's frames are matched to the palette on the workers and written in order: the same
+// file whatever their number.
+TEST_F(GrowCommandTest, AGifIsTheSameWhateverTheWorkers) {
+    const QStringList grow = QStringList{"--grow", "--tween", "2"} + tree_;
+    ASSERT_EQ(run(QStringList{"-o", "one.gif", "--jobs", "1"} + grow).exitCode, 0);
+    ASSERT_EQ(run(QStringList{"-o", "many.gif", "--jobs", "7"} + grow).exitCode, 0);
+    ASSERT_GT(bytes("one.gif").size(), 1000);
+    EXPECT_EQ(bytes("many.gif"), bytes("one.gif"));
+}
+
 TEST_F(GrowCommandTest, QualityMakesALossyWebpCloseToTheStillPicture) {
     ASSERT_EQ(run(QStringList{"-o", "still.png"} + tree_).exitCode, 0);
     ASSERT_EQ(run(QStringList{"-o", "exact.webp", "--grow"} + tree_).exitCode, 0);
