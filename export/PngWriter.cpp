@@ -60,25 +60,30 @@ int stripRows(const Layout& l) {
     return int(std::clamp<size_t>(kStripBytes / l.filteredRowBytes(), 1, size_t(l.height)));
 }
 
-// The settings of a level: libdeflate's level for a picture in one piece; zlib's level and
-// strategy for one in strips. zlib's run-length strategy with the filter "Up" (flat areas of
-// any colour become runs of zeros) was as fast as libdeflate's level 2 on a strip and gave
-// smaller strips than any other zlib setting up to level 6.
+// The settings of a level: libdeflate's level for a picture in one piece; zlib's level,
+// strategy and the rows' filter for one in strips. zlib's run-length strategy finds only runs
+// of one byte, so it gets the filter "Up", which turns flat areas of any colour into runs of
+// zeros; it was as fast as libdeflate's level 2 on a strip. zlib's higher levels find repeated
+// pixels themselves and do best on unfiltered rows; the default takes level 8, the lowest that
+// kept transparent pictures in strips no larger than Qt's writer made them (level 6 was 0.1 %
+// larger on one, and as fast on tree pictures).
 struct LevelSettings {
     int libdeflateLevel;
     int zlibLevel;
     int zlibStrategy;
+    uint8_t stripFilter;
 };
 
 LevelSettings settingsFor(PngLevel level) {
     switch (level) {
-        case PngLevel::Small:
-            return {12, 9, Z_DEFAULT_STRATEGY};
         case PngLevel::Fast:
+            return {2, 1, Z_RLE, kFilterUp};
+        case PngLevel::Small:
+            return {12, 9, Z_DEFAULT_STRATEGY, kFilterNone};
         case PngLevel::Default:
             break;
     }
-    return {2, 1, Z_RLE};
+    return {6, 8, Z_DEFAULT_STRATEGY, kFilterNone};
 }
 
 void putBigEndian(uint8_t* out, uint32_t v) {
@@ -264,7 +269,7 @@ bool writeSingle(const QImage& image, const Layout& l, const LevelSettings& s,
            writeAll(device, kIend, sizeof kIend);
 }
 
-// One strip: its rows filtered "Up" and deflated on their own, ended on a byte boundary (the
+// One strip: its rows filtered and deflated on their own, ended on a byte boundary (the
 // last strip with the final block), with the Adler-32 of its filtered rows.
 struct Strip {
     std::vector<uint8_t> packed;
@@ -283,8 +288,9 @@ void compressStrip(const QImage& image, const Layout& l, const LevelSettings& s,
         const int rows = std::max(1, kConvertPixels / l.width);
         const size_t stride = l.filteredRowBytes();
         // The row above the first: the filter looks at it, the strip does not hold it.
-        std::vector<uint8_t> above(l.rowBytes, 0);
-        if (y0 > 0) convertRows(image, l, y0 - 1, 1, above.data(), l.rowBytes);
+        const bool up = s.stripFilter == kFilterUp;
+        std::vector<uint8_t> above(up ? l.rowBytes : 0, 0);
+        if (up && y0 > 0) convertRows(image, l, y0 - 1, 1, above.data(), l.rowBytes);
         std::vector<uint8_t> pixels(l.rowBytes * size_t(rows));
         std::vector<uint8_t> filtered(stride * size_t(rows));
         out.rawSize = stride * size_t(n);
@@ -300,12 +306,16 @@ void compressStrip(const QImage& image, const Layout& l, const LevelSettings& s,
             convertRows(image, l, y, m, pixels.data(), l.rowBytes);
             for (int i = 0; i < m; ++i) {
                 const uint8_t* cur = pixels.data() + size_t(i) * l.rowBytes;
-                const uint8_t* up = i == 0 ? above.data() : cur - l.rowBytes;
                 uint8_t* row = filtered.data() + size_t(i) * stride;
-                row[0] = kFilterUp;
-                for (size_t x = 0; x < l.rowBytes; ++x) row[1 + x] = uint8_t(cur[x] - up[x]);
+                row[0] = s.stripFilter;
+                if (!up) {
+                    std::memcpy(row + 1, cur, l.rowBytes);
+                    continue;
+                }
+                const uint8_t* prior = i == 0 ? above.data() : cur - l.rowBytes;
+                for (size_t x = 0; x < l.rowBytes; ++x) row[1 + x] = uint8_t(cur[x] - prior[x]);
             }
-            std::memcpy(above.data(), pixels.data() + size_t(m - 1) * l.rowBytes, l.rowBytes);
+            if (up) std::memcpy(above.data(), pixels.data() + size_t(m - 1) * l.rowBytes, l.rowBytes);
             const size_t bytes = stride * size_t(m);
             out.adler = libdeflate_adler32(out.adler, filtered.data(), bytes);
             z.next_in = filtered.data();

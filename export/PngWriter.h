@@ -1,11 +1,12 @@
 #pragma once
 // Writing a picture as a PNG file, quickly: opaque pictures as 8-bit RGB, others as 8-bit RGBA
-// (not premultiplied), every row with the filter "None", and the rows compressed by libdeflate
-// in one go, or, for a large picture, in strips on several threads through zlib, each strip
-// ended on a byte boundary so that the strips join into one zlib stream.
+// (not premultiplied), the rows with one fixed filter, and compressed by libdeflate in one go,
+// or, for a large picture, in strips on several threads through zlib, each strip ended on a
+// byte boundary so that the strips join into one zlib stream.
 //
-// The tree pictures are flat areas with antialiased edges: "None" gave the smallest files of
-// the five filters and of a per-row choice on every preset measured, and costs nothing.
+// The tree pictures are flat areas with antialiased edges: the filter "None" gave the smallest
+// files of the five filters and of a per-row choice on every preset measured, and costs
+// nothing; only zlib's run-length strategy (the fast level's strips) wants "Up".
 
 #include <QString>
 #include <optional>
@@ -15,8 +16,9 @@ class QIODevice;
 
 namespace ramelo {
 
-// How hard the compressor works. Fast and Default are the same setting: the fastest one
-// already writes files smaller than Qt's PNG writer did. Small takes many times longer for
+// How hard the compressor works. Fast is the fastest setting, some 15 % smaller than Qt's PNG
+// writer on opaque tree pictures but up to 5 % larger on transparent ones; Default, a little
+// slower, was no larger than Qt's on any picture measured; Small takes many times longer for
 // files a few per cent smaller.
 enum class PngLevel { Fast, Default, Small };
 

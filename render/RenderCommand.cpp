@@ -202,9 +202,9 @@ struct Options {
                                            "cores). The files are the same whatever N."),
                             QStringLiteral("N")};
     QCommandLineOption pngLevel{QStringLiteral("png-level"),
-                                QStringLiteral("png compression: fast, default (the same as "
-                                               "fast) or small (several times slower, a few "
-                                               "per cent smaller)."),
+                                QStringLiteral("png compression: fast, default (a little "
+                                               "slower, smaller) or small (several times "
+                                               "slower, a few per cent smaller still)."),
                                 QStringLiteral("fast|default|small")};
 };
 
