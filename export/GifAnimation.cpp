@@ -16,8 +16,10 @@ namespace ramelo {
 namespace {
 
 constexpr int kMaxGifSide = 65535;
-// The frames waiting for giflib hold this many bytes at most (one frame at least).
-constexpr int64_t kFramesAheadBytes = int64_t(96) << 20;
+// The frames waiting for giflib hold this many bytes at most (one frame at least): giflib's
+// own work and the drawing of the frames take most of the time, so a frame or two matched
+// ahead is what pays (measured at 3840 x 2160: some 15 % less time; at 1920 x 1080 none).
+constexpr int64_t kFramesAheadBytes = int64_t(24) << 20;
 
 GifFileType* handle(void* gif) {
     return static_cast<GifFileType*>(gif);
