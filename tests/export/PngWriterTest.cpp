@@ -5,12 +5,15 @@
 #include <png.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <atomic>
 #include <stdexcept>
 
+#include "export/PictureFile.h"
 #include "export/PngWriter.h"
 #include "export/WorkerPool.h"
 
@@ -186,6 +189,21 @@ TEST(PngWriter, AFailingDeviceOrNoPictureIsReported) {
     buffer.open(QIODevice::WriteOnly);
     EXPECT_FALSE(writePng(QImage(), buffer));
     EXPECT_TRUE(buffer.data().isEmpty());
+}
+
+// What the window's export and ramelo-render save as PNG goes through this writer: an opaque
+// drawn picture comes out as RGB, whole, and reads back exactly.
+TEST(PngWriter, SavingAPictureAsPngUsesIt) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("t.PNG");
+    const QImage image = picture(300, 200, false);
+    ASSERT_EQ(savePicture(image, file), std::nullopt);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes, pngOf(image));
+    EXPECT_EQ(colourType(bytes), 2);
+    expectReadsBackExactly(bytes, image);
 }
 
 TEST(PngLevels, NamesInAnyCase) {
