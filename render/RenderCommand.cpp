@@ -25,6 +25,7 @@
 #include "export/PictureFile.h"
 #include "tree/RandomSource.h"
 #include "tree/ScaledCanvas.h"
+#include "render/StillBatch.h"
 #include "render/StopSignal.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
@@ -520,54 +521,10 @@ int runRenderCommand(const QStringList& arguments) {
     };
     QString error;
     if (!job.grow.enabled) {
-        // The files are drawn and written on the workers and committed here in order, so that
-        // what is on disk at any moment, after a failure or a stop too, is what one worker
-        // would have left: whole files, numbered from the first without a gap.
-        const int workers = batchWorkers(job);
-        const int threads = std::max(1, (job.jobs > 0 ? job.jobs : machineWorkers()) / workers);
-        const int ahead = 2 * workers;
-        struct Ready {
-            PreparedFile file;
-            QString error;  // what went wrong before there was a file to commit
-        };
-        std::vector<Ready> ready(static_cast<size_t>(ahead));
-        try {
-            runInOrder(
-                job.count, workers, ahead,
-                [&](int i) {
-                    const QString path = pathOf(i);
-                    Ready& r = ready[size_t(i % ahead)];
-                    r = Ready{};
-                    try {
-                        // Seeds wrap round past 2^64 - 1.
-                        r.file = prepareTree(job, job.seed + uint64_t(i), path, threads);
-                    } catch (const std::bad_alloc&) {
-                        r.error = QStringLiteral("not enough memory to draw the tree for \"%1\"")
-                                      .arg(path);
-                    } catch (const std::exception& e) {
-                        r.error = QString::fromStdString(e.what());
-                    }
-                },
-                [&](int i) {
-                    Ready& r = ready[size_t(i % ahead)];
-                    if (r.error.isEmpty()) {
-                        if (const SaveResult failure = r.file.commit()) {
-                            r.error = failureMessage(*failure);
-                        }
-                    }
-                    if (!r.error.isEmpty()) {
-                        error = r.error;
-                        return false;
-                    }
-                    g_filesWritten = i + 1;
-                    stepDone();
-                    return true;
-                });
-        } catch (const std::bad_alloc&) {
-            error = QStringLiteral("not enough memory to draw the trees");
-        } catch (const std::exception& e) {  // a worker thread that cannot be started
-            error = QString::fromStdString(e.what());
-        }
+        error = writeStillBatch(job, [&stepDone](int i) {
+            g_filesWritten = i + 1;
+            stepDone();
+        });
     }
     for (int i = 0; job.grow.enabled && i < job.count && error.isEmpty(); ++i) {
         const QString path = pathOf(i);
