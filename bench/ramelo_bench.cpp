@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tree/DisplayList.h"
+#include "bench/EncodeBench.h"
 #include "bench/GuiBenchMain.h"
 #include "raster/ItemBuilder.h"
 #include "raster/PainterCanvas.h"
@@ -179,6 +180,7 @@ void BM_Baseline(benchmark::State& state, const Case* c, int W, int H) {
 }
 
 void registerAll() {
+    registerEncodeBenchmarks();
     const int sizes[][2] = {{800, 600}, {1920, 1080}, {3840, 2160}};
     for (const char* name : {"defaultNB5", "presetA", "presetB", "presetC", "presetD", "worst2way",
                              "worst3way", "worstWinding"}) {

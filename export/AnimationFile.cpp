@@ -40,8 +40,8 @@ class AnimationFile {
 
 class GifAnimationFile final : public AnimationWriter {
   public:
-    GifAnimationFile(const QString& path, const QImage& lastFrame)
-        : file_(path), gif_(file_.device(), lastFrame) {}
+    GifAnimationFile(const QString& path, const QImage& lastFrame, int threads)
+        : file_(path), gif_(file_.device(), lastFrame, threads) {}
     void addFrame(const QImage& frame, int durationMs) override {
         if (!gif_.addFrame(frame, durationMs)) file_.failEncoding();
     }
@@ -57,8 +57,8 @@ class GifAnimationFile final : public AnimationWriter {
 
 class WebpAnimationFile final : public AnimationWriter {
   public:
-    WebpAnimationFile(const QString& path, const QImage& lastFrame, int quality)
-        : file_(path), webp_(lastFrame.width(), lastFrame.height(), quality) {}
+    WebpAnimationFile(const QString& path, const QImage& lastFrame, int quality, int threads)
+        : file_(path), webp_(lastFrame.width(), lastFrame.height(), quality, threads) {}
     void addFrame(const QImage& frame, int durationMs) override {
         if (!webp_.addFrame(frame, durationMs)) file_.failEncoding();
     }
@@ -75,10 +75,15 @@ class WebpAnimationFile final : public AnimationWriter {
 
 class PngFrameFiles final : public AnimationWriter {
   public:
-    explicit PngFrameFiles(std::function<QString(int)> framePath)
-        : framePath_(std::move(framePath)) {}
+    PngFrameFiles(std::function<QString(int)> framePath, const PngOptions& png)
+        : framePath_(std::move(framePath)) {
+        options_.png = png;
+    }
     void addFrame(const QImage& frame, int) override {
-        if (SaveResult failure = savePicture(frame, framePath_(++index_))) {
+        const auto encode = [this](const QImage& image, PictureFormat format, QIODevice& device) {
+            return encodePictureWith(image, format, device, options_);
+        };
+        if (SaveResult failure = savePicture(frame, framePath_(++index_), encode)) {
             throw PictureSaveError(*failure);
         }
     }
@@ -86,6 +91,7 @@ class PngFrameFiles final : public AnimationWriter {
 
   private:
     std::function<QString(int)> framePath_;
+    EncodeOptions options_;
     int index_ = 0;
 };
 
@@ -109,16 +115,17 @@ std::unique_ptr<AnimationWriter> openAnimation(const QString& path, AnimationFor
                                                const AnimationOptions& options) {
     switch (format) {
         case AnimationFormat::Gif:
-            return std::make_unique<GifAnimationFile>(path, lastFrame);
+            return std::make_unique<GifAnimationFile>(path, lastFrame, options.threads);
         case AnimationFormat::Webp:
             if (lastFrame.width() > kMaxWebpSide || lastFrame.height() > kMaxWebpSide) {
                 fail(SaveFailure::Kind::TooLarge, path,
                      QStringLiteral("an animated WebP holds at most %1 pixels a side")
                          .arg(kMaxWebpSide));
             }
-            return std::make_unique<WebpAnimationFile>(path, lastFrame, options.quality);
+            return std::make_unique<WebpAnimationFile>(path, lastFrame, options.quality,
+                                                       options.threads);
         case AnimationFormat::PngFrames:
-            return std::make_unique<PngFrameFiles>(options.framePath);
+            return std::make_unique<PngFrameFiles>(options.framePath, options.png);
     }
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "export/PngWriter.h"
 #include "export/ReplacingFile.h"
 
 namespace ramelo {
@@ -27,6 +28,11 @@ struct AnimationOptions {
     int quality = -1;
     // PNG frames: the file name of frame `index` (1, 2, ...). Required for PngFrames.
     std::function<QString(int index)> framePath;
+    // PNG frames: how they are compressed.
+    PngOptions png;
+    // GIF and lossless WebP: the threads the frames are prepared on (matched to the palette,
+    // encoded); 0 for the machine's cores.
+    int threads = 0;
 };
 
 // Receives the frames of one animation in order. GIF and WebP go to a temporary file in the

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <chrono>
 #include <cstring>
+#include <new>
 
+#include "export/ChangedArea.h"
 #include "export/GifSupport.h"
 #include "export/GifWriter.h"
 #include "export/ImageConversion.h"
@@ -13,6 +16,10 @@ namespace ramelo {
 namespace {
 
 constexpr int kMaxGifSide = 65535;
+// The frames waiting for giflib hold this many bytes at most (one frame at least): giflib's
+// own work and the drawing of the frames take most of the time, so a frame or two matched
+// ahead is what pays (measured at 3840 x 2160: some 15 % less time; at 1920 x 1080 none).
+constexpr int64_t kFramesAheadBytes = int64_t(24) << 20;
 
 GifFileType* handle(void* gif) {
     return static_cast<GifFileType*>(gif);
@@ -30,7 +37,8 @@ bool putLoopForever(GifFileType* gif) {
 
 }  // namespace
 
-GifAnimation::GifAnimation(QIODevice& device, const QImage& fitTo) : device_(device) {
+GifAnimation::GifAnimation(QIODevice& device, const QImage& fitTo, int threads)
+    : device_(device) {
     if (fitTo.isNull() || fitTo.width() > kMaxGifSide || fitTo.height() > kMaxGifSide) {
         failed_ = true;
         return;
@@ -42,18 +50,26 @@ GifAnimation::GifAnimation(QIODevice& device, const QImage& fitTo) : device_(dev
     for (size_t i = 0; i < palette_.size(); ++i) {
         indexOf_.insert(palette_[i], uint8_t(i));
     }
+    const int n = threads > 0 ? threads : machineWorkers();
+    if (n > 1) {
+        // A frame waiting takes its picture and, once matched, a byte a pixel.
+        const int64_t frameBytes = int64_t(width_) * height_ * 5;
+        ahead_ = size_t(std::clamp<int64_t>(kFramesAheadBytes / frameBytes, 1, n + 2));
+        workers_ = std::make_unique<TaskQueue>(std::min<int>(n, int(ahead_)), int(ahead_));
+    }
 }
 
 GifAnimation::~GifAnimation() {
+    workers_.reset();
     if (gif_) {
         int error = 0;
         EGifCloseFile(handle(gif_), &error);
     }
 }
 
-uint8_t GifAnimation::nearest(uint32_t rgb) {
-    const auto found = indexOf_.constFind(rgb);
-    if (found != indexOf_.constEnd()) {
+uint8_t GifAnimation::nearest(uint32_t rgb, QHash<uint32_t, uint8_t>& cache) const {
+    const auto found = cache.constFind(rgb);
+    if (found != cache.constEnd()) {
         return *found;
     }
     const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
@@ -69,8 +85,31 @@ uint8_t GifAnimation::nearest(uint32_t rgb) {
             best = i;
         }
     }
-    indexOf_.insert(rgb, uint8_t(best));
+    cache.insert(rgb, uint8_t(best));
     return uint8_t(best);
+}
+
+std::vector<uint8_t> GifAnimation::indicesOf(const QImage& frame,
+                                             QHash<uint32_t, uint8_t>& cache) const {
+    const QImage rgb = convertedOnThisThread(frame, QImage::Format_RGB32);
+    if (rgb.isNull()) throw std::bad_alloc();
+    const size_t w = size_t(width_);
+    std::vector<uint8_t> indices(w * size_t(height_));
+    for (int y = 0; y < height_; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y));
+        uint8_t* out = indices.data() + size_t(y) * w;
+        uint32_t last = 0;
+        uint8_t lastIndex = 0;
+        for (int x = 0; x < width_; ++x) {
+            const uint32_t c = row[x] & 0xFFFFFFu;
+            if (x == 0 || c != last) {
+                last = c;
+                lastIndex = nearest(c, cache);
+            }
+            out[x] = lastIndex;
+        }
+    }
+    return indices;
 }
 
 bool GifAnimation::start() {
@@ -91,50 +130,65 @@ bool GifAnimation::addFrame(const QImage& frame, int durationMs) {
         failed_ = true;
         return false;
     }
-    const QImage rgb = convertedOnThisThread(frame, QImage::Format_RGB32);
-    if (rgb.isNull()) {
+    if (!workers_) {
+        try {
+            return writeFrame(indicesOf(frame, indexOf_), durationMs);
+        } catch (const std::bad_alloc&) {
+            failed_ = true;
+            return false;
+        }
+    }
+    // Each frame is matched with a cache of its own, starting from the palette: the nearest
+    // entry of a colour is the same whoever looks it up.
+    auto promise = std::make_shared<std::promise<std::vector<uint8_t>>>();
+    waiting_.push_back({promise->get_future(), durationMs});
+    try {
+        workers_->give([this, frame, promise] {
+            try {
+                QHash<uint32_t, uint8_t> cache = indexOf_;
+                promise->set_value(indicesOf(frame, cache));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+    } catch (...) {
         failed_ = true;
         return false;
     }
-    const size_t w = size_t(width_);
-    current_.resize(w * size_t(height_));
-    for (int y = 0; y < height_; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y));
-        uint8_t* out = current_.data() + size_t(y) * w;
-        uint32_t last = 0;
-        uint8_t lastIndex = 0;
-        for (int x = 0; x < width_; ++x) {
-            const uint32_t c = row[x] & 0xFFFFFFu;
-            if (x == 0 || c != last) {
-                last = c;
-                lastIndex = nearest(c);
-            }
-            out[x] = lastIndex;
+    return writeWaiting(ahead_);
+}
+
+bool GifAnimation::writeWaiting(size_t keep) {
+    while (!failed_ && !waiting_.empty() &&
+           (waiting_.size() > keep ||
+            waiting_.front().indices.wait_for(std::chrono::seconds(0)) ==
+                std::future_status::ready)) {
+        Waiting next = std::move(waiting_.front());
+        waiting_.pop_front();
+        try {
+            if (!writeFrame(next.indices.get(), next.durationMs)) return false;
+        } catch (const std::bad_alloc&) {
+            failed_ = true;
         }
     }
+    return !failed_;
+}
 
+bool GifAnimation::writeFrame(std::vector<uint8_t> current, int durationMs) {
+    const size_t w = size_t(width_);
     // The rectangle that changed; the first frame is whole, an unchanged one a single pixel.
     int left = 0, top = 0, right = width_ - 1, bottom = height_ - 1;
-    if (previous_.size() == current_.size()) {
-        left = width_;
-        top = height_;
-        right = -1;
-        bottom = -1;
-        for (int y = 0; y < height_; ++y) {
-            const uint8_t* a = previous_.data() + size_t(y) * w;
-            const uint8_t* b = current_.data() + size_t(y) * w;
-            if (std::memcmp(a, b, w) == 0) continue;
-            int x0 = 0;
-            while (a[x0] == b[x0]) ++x0;
-            int x1 = width_ - 1;
-            while (a[x1] == b[x1]) --x1;
-            left = std::min(left, x0);
-            right = std::max(right, x1);
-            top = std::min(top, y);
-            bottom = y;
-        }
-        if (right < 0) {
+    if (previous_.size() == current.size()) {
+        const QRect changed = changedArea(
+            width_, height_, [&](int y) { return previous_.data() + size_t(y) * w; },
+            [&](int y) { return current.data() + size_t(y) * w; });
+        if (changed.isNull()) {
             left = right = top = bottom = 0;
+        } else {
+            left = changed.left();
+            right = changed.right();
+            top = changed.top();
+            bottom = changed.bottom();
         }
     }
 
@@ -152,14 +206,14 @@ bool GifAnimation::addFrame(const QImage& frame, int durationMs) {
         EGifPutImageDesc(gif, left, top, right - left + 1, bottom - top + 1, false, nullptr) ==
             GIF_OK;
     for (int y = top; ok && y <= bottom; ++y) {
-        ok = EGifPutLine(gif, current_.data() + size_t(y) * w + size_t(left), right - left + 1) ==
+        ok = EGifPutLine(gif, current.data() + size_t(y) * w + size_t(left), right - left + 1) ==
              GIF_OK;
     }
     if (!ok) {
         failed_ = true;
         return false;
     }
-    previous_.swap(current_);
+    previous_.swap(current);
     ++frames_;
     return true;
 }
@@ -168,6 +222,7 @@ bool GifAnimation::finish() {
     if (!gif_) {
         return false;
     }
+    writeWaiting(0);
     int error = 0;
     const bool closed = EGifCloseFile(handle(gif_), &error) == GIF_OK;
     gif_ = nullptr;

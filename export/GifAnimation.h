@@ -4,7 +4,12 @@
 #include <QHash>
 #include <QImage>
 #include <cstdint>
+#include <deque>
+#include <future>
+#include <memory>
 #include <vector>
+
+#include "export/WorkerPool.h"
 
 class QIODevice;
 
@@ -16,9 +21,14 @@ namespace ramelo {
 // colours comes out exactly. A frame is stored as the rectangle that changed since the frame
 // before, drawn over it. GIF counts time in hundredths of a second: a duration is rounded to
 // the nearest one, at least one.
+//
+// With more than one thread, each frame's pixels are matched to the palette on a worker as soon
+// as the frame is given, a few frames ahead of giflib, which writes them in order on the
+// calling thread; the file is the same byte for byte.
 class GifAnimation {
   public:
-    GifAnimation(QIODevice& device, const QImage& fitTo);
+    // `threads`: the workers that match pixels to the palette; 0 for the machine's cores.
+    GifAnimation(QIODevice& device, const QImage& fitTo, int threads = 1);
     ~GifAnimation();
     GifAnimation(const GifAnimation&) = delete;
     GifAnimation& operator=(const GifAnimation&) = delete;
@@ -33,7 +43,19 @@ class GifAnimation {
 
   private:
     bool start();
-    uint8_t nearest(uint32_t rgb);
+    // The palette index of every pixel of the frame, row by row; `cache` holds the colours
+    // matched so far. Throws std::bad_alloc.
+    std::vector<uint8_t> indicesOf(const QImage& frame, QHash<uint32_t, uint8_t>& cache) const;
+    uint8_t nearest(uint32_t rgb, QHash<uint32_t, uint8_t>& cache) const;
+    // Writes one frame's indices as the rectangle that changed.
+    bool writeFrame(std::vector<uint8_t> current, int durationMs);
+    // Writes the frames matched on the workers until at most `keep` wait.
+    bool writeWaiting(size_t keep);
+
+    struct Waiting {
+        std::future<std::vector<uint8_t>> indices;
+        int durationMs;
+    };
 
     QIODevice& device_;
     int width_ = 0;
@@ -41,10 +63,12 @@ class GifAnimation {
     std::vector<uint32_t> palette_;  // 0xRRGGBB
     QHash<uint32_t, uint8_t> indexOf_;
     std::vector<uint8_t> previous_;  // the indices of the frame before
-    std::vector<uint8_t> current_;
     void* gif_ = nullptr;  // GifFileType
     bool failed_ = false;
     int frames_ = 0;
+    std::deque<Waiting> waiting_;  // given to the workers, not yet written
+    size_t ahead_ = 1;
+    std::unique_ptr<TaskQueue> workers_;  // last: gone first, before what its tasks read
 };
 
 }  // namespace ramelo

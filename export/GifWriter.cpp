@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "export/GifSupport.h"
@@ -54,6 +55,10 @@ bool medianCutPalette(const QImage& rgb, IndexedPicture& out) {
     }
     int size = kMaxColours;
     std::array<GifColorType, kMaxColours> map{};
+    // giflib's median cut sorts with a comparison that reads a static variable: two cuts at
+    // once on two threads spoil each other's palettes.
+    static std::mutex quantizing;
+    const std::lock_guard lock(quantizing);
     if (GifQuantizeBuffer(unsigned(rgb.width()), unsigned(rgb.height()), &size, r.data(), g.data(),
                           b.data(), out.indices.data(), map.data()) != GIF_OK) {
         return false;

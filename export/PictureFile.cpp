@@ -95,6 +95,11 @@ int maxPictureSide(PictureFormat format) {
 }
 
 bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device) {
+    return encodePictureWith(image, format, device, EncodeOptions{});
+}
+
+bool encodePictureWith(const QImage& image, PictureFormat format, QIODevice& device,
+                       const EncodeOptions& options) {
     if (image.isNull()) {
         return false;
     }
@@ -103,6 +108,9 @@ bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device)
     }
     if (format == PictureFormat::Webp) {
         return writeWebp(image, device);
+    }
+    if (format == PictureFormat::Png) {
+        return writePng(image, device, options.png);
     }
     QImageWriter writer(&device, infoFor(format).qtName);
     if (format == PictureFormat::Tiff) {
@@ -126,9 +134,11 @@ SaveResult savePicture(const QImage& image, const QString& path) {
     return savePicture(image, path, encodePicture);
 }
 
-SaveResult savePicture(const QImage& image, const QString& path, const PictureEncoder& encoder,
-                       const DeviceFilter& filter) {
-    const std::optional<PictureFormat> format = pictureFormatFor(path);
+namespace {
+
+// Why `image` cannot be saved to `path` before anything is written, if it cannot.
+SaveResult refusal(const QImage& image, const QString& path,
+                   const std::optional<PictureFormat>& format) {
     if (!format) {
         return SaveFailure{SaveFailure::Kind::UnknownFormat, path, {}};
     }
@@ -142,8 +152,26 @@ SaveResult savePicture(const QImage& image, const QString& path, const PictureEn
                                .arg(pictureFormatName(*format))
                                .arg(maxSide)};
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+SaveResult savePicture(const QImage& image, const QString& path, const PictureEncoder& encoder,
+                       const DeviceFilter& filter) {
+    const std::optional<PictureFormat> format = pictureFormatFor(path);
+    if (SaveResult failure = refusal(image, path, format)) return failure;
     return writeReplacing(
         path, [&](QIODevice& device) { return encoder(image, *format, device); }, filter);
+}
+
+PreparedFile preparePicture(const QImage& image, const QString& path,
+                            const EncodeOptions& options) {
+    const std::optional<PictureFormat> format = pictureFormatFor(path);
+    if (SaveResult failure = refusal(image, path, format)) return PreparedFile{{}, failure};
+    return prepareReplacing(path, [&](QIODevice& device) {
+        return encodePictureWith(image, *format, device, options);
+    });
 }
 
 }  // namespace ramelo

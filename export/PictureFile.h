@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "export/PngWriter.h"
 #include "export/ReplacingFile.h"
 
 class QIODevice;
@@ -26,10 +27,25 @@ QString pictureFormatName(PictureFormat format);
 // GIF 65535; the others are bounded only by memory.
 int maxPictureSide(PictureFormat format);
 
-// Writes `image` to `device` in `format` with the encoder's defaults; false when the encoder
-// fails, std::bad_alloc when memory runs out (a copy it needs, or the encoder's own). GIF goes
-// through giflib (GifWriter.h), WebP through libwebp, the rest through Qt's image writers.
+// What the encoders may be told beyond the format.
+struct EncodeOptions {
+    PngOptions png;
+};
+
+// Writes `image` to `device` in `format`; false when the encoder fails, std::bad_alloc when
+// memory runs out (a copy it needs, or the encoder's own). PNG goes through our own writer
+// (PngWriter.h), GIF through giflib (GifWriter.h), WebP through libwebp, the rest through Qt's
+// image writers (TIFF with LZW compression).
 bool encodePicture(const QImage& image, PictureFormat format, QIODevice& device);
+// The same with options.
+bool encodePictureWith(const QImage& image, PictureFormat format, QIODevice& device,
+                       const EncodeOptions& options);
+
+// Writes `image` to a temporary file for `path` as savePicture does, but leaves the commit to
+// the caller (PreparedFile, ReplacingFile.h): for a batch that writes on several threads and
+// commits in order.
+[[nodiscard]] PreparedFile preparePicture(const QImage& image, const QString& path,
+                                          const EncodeOptions& options = {});
 
 // An encoder as savePicture calls it.
 using PictureEncoder = std::function<bool(const QImage&, PictureFormat, QIODevice&)>;

@@ -131,6 +131,7 @@ struct ReplacingFile::Private {
     std::unique_ptr<QIODevice> filtered;
     std::unique_ptr<CheckedDevice> checked;
     bool finished = false;  // committed or discarded
+    bool written = false;   // flushed, synced and closed, not yet committed
 };
 
 ReplacingFile::ReplacingFile(QString path, DeviceFilter filter)
@@ -209,12 +210,13 @@ bool ReplacingFile::writeFailed() const {
     return d_ && d_->checked && d_->checked->failed();
 }
 
-SaveResult ReplacingFile::commit() {
+SaveResult ReplacingFile::finishWriting() {
     const auto writeFailure = [this](const QString& cause) {
         discard();
         return SaveFailure{SaveFailure::Kind::WriteFailed, path_, cause};
     };
     if (!d_ || d_->finished) return writeFailure(QStringLiteral("the file was not open"));
+    if (d_->written) return std::nullopt;
     if (d_->checked->failed()) return writeFailure(d_->checked->errorString());
     if (!d_->file.flush()) return writeFailure(d_->file.errorString());
     // Only what has reached the disk may take the old file's place. A file system that cannot
@@ -224,6 +226,12 @@ SaveResult ReplacingFile::commit() {
     }
     d_->file.close();
     if (d_->file.error() != QFileDevice::NoError) return writeFailure(d_->file.errorString());
+    d_->written = true;
+    return std::nullopt;
+}
+
+SaveResult ReplacingFile::commit() {
+    if (SaveResult failure = finishWriting()) return failure;
 
     {
         std::lock_guard lock(registryMutex());
@@ -253,20 +261,40 @@ void ReplacingFile::discard() {
     d_->finished = true;
 }
 
-SaveResult writeReplacing(const QString& path, const std::function<bool(QIODevice&)>& write,
-                          const DeviceFilter& filter) {
-    ReplacingFile file(path, filter);
-    if (SaveResult failure = file.open()) return failure;
+PreparedFile prepareReplacing(const QString& path, const std::function<bool(QIODevice&)>& write,
+                              const DeviceFilter& filter) {
+    PreparedFile prepared;
+    prepared.file = std::make_unique<ReplacingFile>(path, filter);
+    ReplacingFile& file = *prepared.file;
+    const auto failed = [&prepared](SaveFailure failure) {
+        prepared.file.reset();
+        prepared.failure = std::move(failure);
+        return std::move(prepared);
+    };
+    if (SaveResult failure = file.open()) return failed(*failure);
     bool written = false;
     try {
         written = write(file.device());
     } catch (const std::bad_alloc&) {
-        return SaveFailure{SaveFailure::Kind::OutOfMemory, path, {}};
+        return failed(SaveFailure{SaveFailure::Kind::OutOfMemory, path, {}});
     }
     if (!written && !file.writeFailed()) {
-        return SaveFailure{SaveFailure::Kind::EncodeFailed, path, {}};
+        return failed(SaveFailure{SaveFailure::Kind::EncodeFailed, path, {}});
     }
-    return file.commit();  // a failed write is reported here
+    if (SaveResult failure = file.finishWriting()) return failed(*failure);  // a failed write
+    return prepared;
+}
+
+SaveResult PreparedFile::commit() {
+    if (failure) return failure;
+    const SaveResult result = file->commit();
+    file.reset();
+    return result;
+}
+
+SaveResult writeReplacing(const QString& path, const std::function<bool(QIODevice&)>& write,
+                          const DeviceFilter& filter) {
+    return prepareReplacing(path, write, filter).commit();
 }
 
 void abandonUnfinishedFiles() {

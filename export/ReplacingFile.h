@@ -65,9 +65,13 @@ class ReplacingFile {
     // True once a write has failed.
     bool writeFailed() const;
 
-    // Flushes and syncs the data and puts the temporary file in place of the target, which gets
-    // the mode (and, for root, the owner) of the file it replaces. WriteFailed for any failure
-    // on the way; the old file is then untouched.
+    // Flushes, syncs and closes the temporary file without putting it in place yet (a batch
+    // does this on its workers and commits in order). WriteFailed for any failure on the way;
+    // the temporary file is then removed.
+    [[nodiscard]] SaveResult finishWriting();
+    // Flushes and syncs the data (unless finishWriting() did) and puts the temporary file in
+    // place of the target, which gets the mode (and, for root, the owner) of the file it
+    // replaces. WriteFailed for any failure on the way; the old file is then untouched.
     [[nodiscard]] SaveResult commit();
     // Removes the temporary file; the target stays as it was.
     void discard();
@@ -80,6 +84,20 @@ class ReplacingFile {
     DeviceFilter filter_;
     std::unique_ptr<Private> d_;
 };
+
+// A file written whole and synced that waits for its commit, or why it could not be written.
+// Destroying it uncommitted removes the temporary file.
+struct PreparedFile {
+    std::unique_ptr<ReplacingFile> file;  // null after a failure
+    SaveResult failure;
+    // Puts the file in place; the failure when there is one.
+    [[nodiscard]] SaveResult commit();
+};
+
+// writeReplacing without the commit: opens `path`, lets `write` write it, flushes and syncs it.
+[[nodiscard]] PreparedFile prepareReplacing(const QString& path,
+                                            const std::function<bool(QIODevice&)>& write,
+                                            const DeviceFilter& filter = {});
 
 // Opens `path`, lets `write` write it and commits it. WriteFailed when a write failed (whatever
 // `write` returned), EncodeFailed when `write` returned false without a failed write.

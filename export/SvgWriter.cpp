@@ -194,11 +194,16 @@ QByteArray svgDocument(const std::vector<DrawOp>& ops, const SvgStyle& style) {
 
 SaveResult saveSvg(const std::vector<DrawOp>& ops, const QString& path, const SvgStyle& style,
                    const DeviceFilter& filter) {
+    return prepareSvg(ops, path, style, filter).commit();
+}
+
+PreparedFile prepareSvg(const std::vector<DrawOp>& ops, const QString& path,
+                        const SvgStyle& style, const DeviceFilter& filter) {
     const QByteArray document = svgDocument(ops, style);
     if (document.isEmpty()) {
-        return SaveFailure{SaveFailure::Kind::EncodeFailed, path, {}};
+        return PreparedFile{{}, SaveFailure{SaveFailure::Kind::EncodeFailed, path, {}}};
     }
-    return writeReplacing(
+    return prepareReplacing(
         path, [&](QIODevice& device) { return device.write(document) == document.size(); },
         filter);
 }

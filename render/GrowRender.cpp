@@ -18,8 +18,8 @@ void renderGrowth(const RenderJob& job, uint64_t seed, const QString& path,
     RecordingCanvas recording;
     SeededRandom random(seed);
     drawTree(job.params, PassFrame::forPicture(job.width, job.height), recording, random);
-    writeGrowth(recording.list(), job.params.NB, job.grow, PassOutput{job.background, job.scale},
-                path, frameDone);
+    writeGrowth(recording.list(), job.params.NB, job.grow,
+                PassOutput{job.background, job.scale, job.pngLevel, job.jobs}, path, frameDone);
 }
 
 }  // namespace ramelo::render

@@ -54,15 +54,22 @@ QImage drawPassOps(const DisplayList& pass, const std::vector<DrawOp>& ops,
 }
 
 SaveResult writePass(const DisplayList& pass, const PassOutput& output, const QString& path) {
+    return preparePass(pass, output, path).commit();
+}
+
+PreparedFile preparePass(const DisplayList& pass, const PassOutput& output, const QString& path) {
     if (isSvgPath(path)) {
         SvgStyle style = SvgStyle::startOf(pass);
         style.background = output.background;
         style.scale = output.scale;
-        return saveSvg(pass.ops, path, style);
+        return prepareSvg(pass.ops, path, style);
     }
     const QImage image = drawPassOps(pass, pass.ops, output);
-    if (image.isNull()) return cannotAllocate(pass, output, path);
-    return savePicture(image, path);
+    if (image.isNull()) return PreparedFile{{}, cannotAllocate(pass, output, path)};
+    EncodeOptions options;
+    options.png.level = output.pngLevel;
+    options.png.threads = output.threads;
+    return preparePicture(image, path, options);
 }
 
 void writeGrowth(const DisplayList& pass, int32_t lastLevel, const GrowOptions& options,
@@ -81,6 +88,9 @@ void writeGrowth(const DisplayList& pass, int32_t lastLevel, const GrowOptions& 
     const QImage last = frameImage(pass, growth.frameOps(frames - 1), output, path);
     AnimationOptions animation;
     animation.quality = options.quality;
+    animation.threads = output.threads;
+    animation.png.level = output.pngLevel;
+    animation.png.threads = output.threads;
     animation.framePath = [&path, frames](int index) { return numberedPath(path, index, frames); };
     const std::unique_ptr<AnimationWriter> writer = openAnimation(path, *format, last, animation);
     for (int i = 0; i < frames; ++i) {

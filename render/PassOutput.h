@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "export/PngWriter.h"
 #include "export/ReplacingFile.h"
 #include "render/GrowRender.h"
 #include "tree/DisplayList.h"
@@ -18,6 +19,10 @@ namespace ramelo::render {
 struct PassOutput {
     uint32_t background = 0xFFFFFFFFu;  // ARGB; alpha 0 for a transparent picture
     int scale = 1;                      // the same tree drawn this many times larger
+    PngLevel pngLevel = PngLevel::Default;
+    // The threads a large PNG, a GIF's palette work or a lossless WebP's frames are encoded on;
+    // 0 for the machine's cores. The file is the same whatever the number.
+    int threads = 0;
 };
 
 // The picture that `ops` leave on a fresh canvas of `output`'s background, drawn `output.scale`
@@ -31,6 +36,10 @@ QImage drawPassOps(const DisplayList& pass, const std::vector<DrawOp>& ops,
 // picture cannot be allocated); nothing half-written is left behind.
 [[nodiscard]] SaveResult writePass(const DisplayList& pass, const PassOutput& output,
                                    const QString& path);
+// writePass without the commit: the file written whole and synced, waiting for the caller to
+// put it in place (a batch writes on several threads and commits in order).
+[[nodiscard]] PreparedFile preparePass(const DisplayList& pass, const PassOutput& output,
+                                       const QString& path);
 
 // Writes the pass growing to `path`: an animated GIF or WebP, or numbered PNG frames (path
 // "grow.png" gives grow-0001.png, ...), one frame per level from the trunk alone up to

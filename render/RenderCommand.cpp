@@ -23,10 +23,12 @@
 #include "export/PictureFile.h"
 #include "tree/RandomSource.h"
 #include "render/PassOutput.h"
+#include "render/StillBatch.h"
 #include "render/StopSignal.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "export/SvgWriter.h"
+#include "export/WorkerPool.h"
 #include "tree/TreeDrawer.h"
 
 #ifndef RAMELO_VERSION
@@ -189,6 +191,17 @@ struct Options {
                                QStringLiteral("With --grow to webp, lossy at quality N (0 to "
                                               "100) instead of lossless."),
                                QStringLiteral("N")};
+    QCommandLineOption jobs{QStringLiteral("jobs"),
+                            QStringLiteral("Use N workers: --count draws and writes up to N "
+                                           "files at once, a large png or an animation is "
+                                           "encoded on N threads (default: the machine's "
+                                           "cores). The files are the same whatever N."),
+                            QStringLiteral("N")};
+    QCommandLineOption pngLevel{QStringLiteral("png-level"),
+                                QStringLiteral("png compression: fast, default (a little "
+                                               "slower, smaller) or small (several times "
+                                               "slower, a few per cent smaller still)."),
+                                QStringLiteral("fast|default|small")};
 };
 
 // --grow and the options that only go with it.
@@ -282,6 +295,19 @@ RenderJob makeJob(const QCommandLineParser& parser, const Options& o) {
         throw UsageError(QStringLiteral("a transparent background needs png, tif, tiff, webp or "
                                         "svg; \"%1\" cannot hold one")
                              .arg(job.output));
+    }
+
+    if (parser.isSet(o.jobs)) {
+        job.jobs = parseInt(parser.value(o.jobs), 1, kMaxJobs, QStringLiteral("--jobs"));
+    }
+    if (parser.isSet(o.pngLevel)) {
+        const std::optional<PngLevel> level = pngLevelFor(parser.value(o.pngLevel));
+        if (!level) {
+            throw UsageError(QStringLiteral("--png-level must be fast, default or small, not "
+                                            "\"%1\"")
+                                 .arg(parser.value(o.pngLevel)));
+        }
+        job.pngLevel = *level;
     }
 
     if (parser.isSet(o.seed)) {
@@ -411,11 +437,23 @@ QString numberedPath(const QString& path, int index, int count) {
            QStringLiteral("%1").arg(index, digits, 10, QLatin1Char('0')) + extension;
 }
 
+int batchWorkers(const RenderJob& job) {
+    const int jobs = job.jobs > 0 ? job.jobs : machineWorkers();
+    const int64_t picture = int64_t(job.width) * job.scale * int64_t(job.height) * job.scale * 4;
+    const int64_t byMemory = std::max<int64_t>(1, kBatchPictureBytes / std::max<int64_t>(1, picture));
+    return int(std::min<int64_t>({jobs, job.count, byMemory}));
+}
+
 SaveResult renderTree(const RenderJob& job, uint64_t seed, const QString& path) {
+    return prepareTree(job, seed, path, job.jobs).commit();
+}
+
+PreparedFile prepareTree(const RenderJob& job, uint64_t seed, const QString& path, int threads) {
     RecordingCanvas recording;
     SeededRandom random(seed);
     drawTree(job.params, PassFrame::forPicture(job.width, job.height), recording, random);
-    return writePass(recording.list(), PassOutput{job.background, job.scale}, path);
+    return preparePass(recording.list(), PassOutput{job.background, job.scale, job.pngLevel, threads},
+                       path);
 }
 
 QString failureMessage(const SaveFailure& failure) {
@@ -451,7 +489,8 @@ int runRenderCommand(const QStringList& arguments) {
     const QCommandLineOption version = parser.addVersionOption();
     const Options o;
     parser.addOptions({o.output, o.settings, o.slot, o.preset, o.set, o.size, o.scale, o.background,
-                       o.seed, o.count, o.grow, o.frameMs, o.holdMs, o.tween, o.quality});
+                       o.seed, o.count, o.grow, o.frameMs, o.holdMs, o.tween, o.quality,
+                       o.jobs, o.pngLevel});
 
     if (!parser.parse(arguments)) {
         printError(parser.errorText());
@@ -516,20 +555,17 @@ int runRenderCommand(const QStringList& arguments) {
                 .arg(job.count),
             kExitInterrupted};
     });
-    for (int i = 0; i < job.count; ++i) {
-        const QString path = job.numbered ? numberedPath(job.output, i + 1, job.count) : job.output;
-        const uint64_t seed = job.seed + uint64_t(i);  // seeds wrap round past 2^64 - 1
-        QString error;
+    const auto pathOf = [&job](int i) {
+        return job.numbered ? numberedPath(job.output, i + 1, job.count) : job.output;
+    };
+    QString error;
+    if (!job.grow.enabled) {
+        error = writeStillBatch(job, [&stepDone](int) { stepDone(); });
+    }
+    for (int i = 0; job.grow.enabled && i < job.count && error.isEmpty(); ++i) {
+        const QString path = pathOf(i);
         try {
-            if (!job.grow.enabled) {
-                if (const SaveResult failure = renderTree(job, seed, path)) {
-                    error = failureMessage(*failure);
-                } else {
-                    stepDone();
-                }
-            } else {
-                renderGrowth(job, seed, path, stepDone);
-            }
+            renderGrowth(job, job.seed + uint64_t(i), path, stepDone);
         } catch (const PictureSaveError& e) {
             error = failureMessage(e.failure());
         } catch (const std::bad_alloc&) {
@@ -537,11 +573,11 @@ int runRenderCommand(const QStringList& arguments) {
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
         }
-        if (!error.isEmpty()) {
-            if (progress) std::fputc('\n', stderr);
-            printError(error);
-            return kExitFailed;
-        }
+    }
+    if (!error.isEmpty()) {
+        if (progress) std::fputc('\n', stderr);
+        printError(error);
+        return kExitFailed;
     }
     return kExitOk;
 }

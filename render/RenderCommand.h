@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "export/PngWriter.h"
 #include "export/ReplacingFile.h"
 #include "render/GrowRender.h"
 #include "tree/TreeParams.h"
@@ -37,7 +38,18 @@ struct RenderJob {
     bool numbered = false;  // --count given: the file names are numbered
     QString output;
     GrowOptions grow;  // --grow: an animation of the tree growing
+    int jobs = 0;      // --jobs: the workers; 0 for the machine's cores
+    PngLevel pngLevel = PngLevel::Default;
 };
+
+// The most workers --jobs takes.
+constexpr int kMaxJobs = 256;
+// A batch draws at most this many bytes of pictures at once: a batch of huge pictures is
+// drawn one at a time, each then written on every worker.
+constexpr int64_t kBatchPictureBytes = int64_t(1) << 30;
+
+// How many files of the job a batch draws and writes at once.
+int batchWorkers(const RenderJob& job);
 
 // `path` with "-NNNN" (at least four digits, more when `count` needs them) before its
 // extension: tree.png, 3 of 12 -> tree-0003.png.
@@ -47,6 +59,9 @@ QString numberedPath(const QString& path, int index, int count);
 // recorded operations, any other format from the picture). Nothing when written, otherwise why
 // not (OutOfMemory when the picture cannot be allocated); nothing half-written is left behind.
 [[nodiscard]] SaveResult renderTree(const RenderJob& job, uint64_t seed, const QString& path);
+// The same, written and synced but not yet committed; `threads` is what the encoder may use.
+[[nodiscard]] PreparedFile prepareTree(const RenderJob& job, uint64_t seed, const QString& path,
+                                       int threads);
 
 // The English message for a failed write, naming the file and the cause.
 QString failureMessage(const SaveFailure& failure);

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  libgif-dev libuchardet-dev libwebp-dev
+  libgif-dev libuchardet-dev libwebp-dev libdeflate-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk

@@ -143,6 +143,46 @@ TEST_F(GrowCommandTest, EveryFormatGrowsFromTheTrunkToTheStillPicture) {
     EXPECT_EQ(files().size(), frames + 3 + 4);  // the frames, gif, two webp, four stills
 }
 
+// A lossless WebP shows every frame exactly as drawn (the PNG frames of the same growth), each
+// for its time, opaque and transparent, and its bytes do not depend on the workers.
+TEST_F(GrowCommandTest, LosslessWebpFramesAreTheFramesDrawnWhateverTheWorkers) {
+    const int tween = 1;
+    const int frames = 1 + kLevels * (tween + 1);
+    for (const QString background : {"white", "transparent", "#336699"}) {
+        SCOPED_TRACE(background.toStdString());
+        const QStringList grow = QStringList{"--grow", "--tween", "1", "--frame-ms", "70",
+                                             "--background", background} +
+                                 tree_;
+        ASSERT_EQ(run(QStringList{"-o", "f.png"} + grow).exitCode, 0);
+        ASSERT_EQ(run(QStringList{"-o", "one.webp", "--jobs", "1"} + grow).exitCode, 0);
+        ASSERT_EQ(run(QStringList{"-o", "many.webp", "--jobs", "5"} + grow).exitCode, 0);
+        EXPECT_EQ(bytes("many.webp"), bytes("one.webp"));
+        const Frames f = readAnimation(path("many.webp"));
+        ASSERT_EQ(f.images.size(), frames);
+        for (int i = 0; i < frames; ++i) {
+            const QImage drawn =
+                QImage(path(QStringLiteral("f-%1.png").arg(i + 1, 4, 10, QLatin1Char('0'))))
+                    .convertToFormat(QImage::Format_ARGB32);
+            // Transparent pixels compared by alpha alone.
+            EXPECT_EQ(f.images[i].convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+                << "frame " << i;
+            EXPECT_EQ(f.delays[i], i + 1 < frames ? 70 : 1500) << "frame " << i;
+        }
+        for (const QString& name : files()) ASSERT_TRUE(QFile::remove(path(name)));
+    }
+}
+
+// The GIF's frames are matched to the palette on the workers and written in order: the same
+// file whatever their number.
+TEST_F(GrowCommandTest, AGifIsTheSameWhateverTheWorkers) {
+    const QStringList grow = QStringList{"--grow", "--tween", "2"} + tree_;
+    ASSERT_EQ(run(QStringList{"-o", "one.gif", "--jobs", "1"} + grow).exitCode, 0);
+    ASSERT_EQ(run(QStringList{"-o", "many.gif", "--jobs", "7"} + grow).exitCode, 0);
+    ASSERT_GT(bytes("one.gif").size(), 1000);
+    EXPECT_EQ(bytes("many.gif"), bytes("one.gif"));
+}
+
 TEST_F(GrowCommandTest, QualityMakesALossyWebpCloseToTheStillPicture) {
     ASSERT_EQ(run(QStringList{"-o", "still.png"} + tree_).exitCode, 0);
     ASSERT_EQ(run(QStringList{"-o", "exact.webp", "--grow"} + tree_).exitCode, 0);
@@ -261,25 +301,27 @@ long peakKiB(const QStringList& args, const QString& dir, int* exitCode) {
     return usage.ru_maxrss;
 }
 
-TEST_F(GrowCommandTest, LargeAnimationHoldsFramesOneAtATime) {
+TEST_F(GrowCommandTest, LargeAnimationHoldsABoundedNumberOfFrames) {
     if (std::getenv("RAMELO_SANITIZED")) {
         GTEST_SKIP() << "the sanitizer's own memory hides the frames'";
     }
-    // Frames of 1920 x 1080, 8 MB each: the animation of 36 frames may take no more memory than
-    // the one of 8, give or take three frames. (Every child's peak counts the size of this test
+    // Frames of 1920 x 1080, 8 MB each: the animation of 64 frames may take no more memory than
+    // the one of 36, give or take three frames. (A lossless WebP encodes a few frames at once,
+    // up to a fixed budget, which both fill.) (Every child's peak counts the size of this test
     // program too, so nothing is read here before the last child has run.)
     const QStringList big = {"--preset", "D", "--seed", "7", "--size", "960x540", "--scale", "2"};
     const long frameKiB = 1920 * 1080 * 4 / 1024;
     for (const QString out : {"big.gif", "big.webp"}) {
         SCOPED_TRACE(out.toStdString());
         int code = -1;
-        const long eight = peakKiB(QStringList{"-o", out, "--grow"} + big, dir_.path(), &code);
+        const long more =
+            peakKiB(QStringList{"-o", out, "--grow", "--tween", "8"} + big, dir_.path(), &code);
         ASSERT_EQ(code, 0);
-        const long many =
+        const long fewer =
             peakKiB(QStringList{"-o", out, "--grow", "--tween", "4"} + big, dir_.path(), &code);
         ASSERT_EQ(code, 0);
-        EXPECT_LT(many - eight, 3 * frameKiB)
-            << many << " KiB for 36 frames, " << eight << " KiB for 8";
+        EXPECT_LT(more - fewer, 3 * frameKiB)
+            << more << " KiB for 64 frames, " << fewer << " KiB for 36";
     }
     EXPECT_EQ(readAnimation(path("big.gif")).images.size(), 36);
     EXPECT_EQ(readAnimation(path("big.webp")).images.size(), 36);

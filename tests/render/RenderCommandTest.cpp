@@ -232,6 +232,42 @@ TEST_F(RenderCommandTest, ParametersComeFromSettingsSlotPresetAndSetInThatOrder)
     EXPECT_EQ(bytes("set.svg"), expectedSvg(preset, 3, 400, 300));
 }
 
+// A batch on many workers leaves what one worker leaves: the same bytes in every file, and
+// after a failure the same whole files before it and nothing after it.
+TEST_F(RenderCommandTest, ABatchOnManyWorkersWritesWhatOneWorkerWrites) {
+    struct Case {
+        QString ext;
+        QStringList extra;
+    };
+    const std::vector<Case> cases = {
+        {"png", {}},
+        {"png", {"--background", "transparent", "--png-level", "small"}},
+        {"svg", {}},
+        {"gif", {"--preset", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.ext + " " + c.extra.join(' ')).toStdString());
+        const QStringList batch = QStringList{"--count", "9", "--seed", "40", "--size", "300x200"} +
+                                  c.extra;
+        ASSERT_EQ(run(QStringList{"-o", "one." + c.ext, "--jobs", "1"} + batch).exitCode, 0);
+        ASSERT_EQ(run(QStringList{"-o", "many." + c.ext, "--jobs", "6"} + batch).exitCode, 0);
+        for (int i = 1; i <= 9; ++i) {
+            const QString n = QStringLiteral("-%1.").arg(i, 4, 10, QLatin1Char('0')) + c.ext;
+            ASSERT_FALSE(bytes("one" + n).isEmpty());
+            EXPECT_EQ(bytes("many" + n), bytes("one" + n)) << n.toStdString();
+        }
+    }
+    for (const QString& name : files()) ASSERT_TRUE(QFile::remove(path(name)));
+
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("f-0005.png")));
+    const Outcome failed = run({"-o", "f.png", "--count", "40", "--jobs", "8", "--seed", "1"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err, QStringLiteral("ramelo-render: cannot create \"%1\": %2\n")
+                              .arg(path("f-0005.png"), qt_error_string(EISDIR)));
+    EXPECT_EQ(files(), (QStringList{"f-0001.png", "f-0002.png", "f-0003.png", "f-0004.png",
+                                    "f-0005.png"}));
+}
+
 TEST_F(RenderCommandTest, BadUsageExitsWithTwoAndWritesNothing) {
     QFile ini(path("s.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -264,6 +300,10 @@ TEST_F(RenderCommandTest, BadUsageExitsWithTwoAndWritesNothing) {
         {"-o", "x.png", "--seed", "12ab"},
         {"-o", "x.png", "--count", "0"},
         {"-o", "x.png", "--count", "many"},
+        {"-o", "x.png", "--jobs", "0"},
+        {"-o", "x.png", "--jobs", "257"},
+        {"-o", "x.png", "--jobs", "two"},
+        {"-o", "x.png", "--png-level", "max"},
         {"-o", "x.png", "--slot", "1"},  // no settings file to read it from
         {"-o", "x.png", "--settings", "s.ini", "--slot", "11"},
         {"-o", "x.png", "--settings", "s.ini", "--slot", "2"},  // a slot without a name

@@ -1,0 +1,4 @@
+#pragma once
+// The picture writers' benchmarks in ramelo_bench (EncodeBench.cpp).
+
+void registerEncodeBenchmarks();
