@@ -617,7 +617,7 @@ TEST(RenderSettingsFile, BlankLinesUpToTheSizeLimitReadInLittleMemory) {
 // A WebP picture that the address space leaves room to draw but not to encode: the command
 // says that memory ran out (whether in the copy the encoder takes or in the encoder itself), as
 // for the other formats, and leaves no file. A PNG of the same size fits, which shows that the
-// limit leaves room for the drawing.
+// limit leaves room for the drawing (on one worker: every thread's stack takes address space).
 TEST(RenderMemory, AWebpEncoderOutOfMemorySaysSo) {
     if (qEnvironmentVariableIntValue("RAMELO_SANITIZED")) {
         GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
@@ -632,7 +632,7 @@ TEST(RenderMemory, AWebpEncoderOutOfMemorySaysSo) {
             setrlimit(RLIMIT_AS, &limit);
         });
         p.start(QStringLiteral(RAMELO_RENDER_EXE),
-                {"-o", out, "--size", "4000x4000", "--seed", "1", "--preset", "B"});
+                {"-o", out, "--size", "4000x4000", "--seed", "1", "--preset", "B", "--jobs", "1"});
         EXPECT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()));
