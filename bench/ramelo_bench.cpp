@@ -12,6 +12,7 @@
 #include "bench/GuiBenchMain.h"
 #include "raster/ItemBuilder.h"
 #include "raster/PainterCanvas.h"
+#include "raster/SimdLevel.h"
 #include "tree/ScaledCanvas.h"
 #include "tree/TreeDrawer.h"
 #include "tree/TreeParams.h"
@@ -275,5 +276,10 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The instruction-set level the kernels run at (RAMELO_SIMD may lower it), in the header.
+    benchmark::AddCustomContext("simd_level",
+                                raster::simdLevelName(raster::simdLevel()));
+    benchmark::AddCustomContext("simd_machine",
+                                raster::simdLevelName(raster::machineSimdLevel()));
     return runGuiBenchmarks(argc, argv, registerAll);
 }

@@ -14,7 +14,7 @@
 #include "raster/PlainPainter.h"
 #include "raster/RowExtents.h"
 #include "raster/SplitPlanner.h"
-#include "raster/WideLanes.h"
+#include "raster/SimdLevel.h"
 
 namespace ramelo::raster {
 
