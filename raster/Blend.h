@@ -178,10 +178,10 @@ inline void blendTwo(uint32_t* p0, uint32_t* p1, uint32_t premul, uint32_t a0, u
         }
         return;
     }
-    for (; i < n; ++i) blendCovered(dst[i], premul, cov[i], opaque);
 #else
-    for (; i < n; ++i) blendCovered(dst[i], premul, cov[i], opaque);
+    (void)spare;  // a group of four pays only with SSE2
 #endif
+    for (; i < n; ++i) blendCovered(dst[i], premul, cov[i], opaque);
 }
 
 // Source-over of four premultiplied pixels.

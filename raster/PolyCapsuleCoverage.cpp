@@ -79,7 +79,7 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
                                          int top, int bottom, std::vector<uint8_t>& scratch,
                                          std::vector<int>& spans, Lanes lanes)
     : cover_(scratch), spans_(spans), pairs_(lanes != Lanes::Rows && has(Lanes::PairedRows)) {
-    const SimdLevel level = simdLevel();
+    [[maybe_unused]] const SimdLevel level = simdLevel();
     const double R = r + kCorner;
     double xmin = pts[0].x(), xmax = xmin, ymin = pts[0].y(), ymax = ymin;
     for (int i = 1; i < count; ++i) {
