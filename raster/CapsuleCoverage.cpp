@@ -27,7 +27,7 @@ CapsuleCoverage::CapsuleCoverage(double ax, double ay, double bx, double by, dou
     // beyond the ends is it the distance to the end point.
     ux_ = body_ ? shape_.dx / shape_.len : 0.0;
     uy_ = body_ ? shape_.dy / shape_.len : 0.0;
-    blocks_ = simdLevel() >= SimdLevel::Avx512 && !empty_;
+    blocks_ = simdLevel() >= SimdLevel::Avx2 && !empty_;
 }
 
 int CapsuleCoverage::block(int y0, int y1, uint8_t* cov) const {
@@ -42,7 +42,10 @@ int CapsuleCoverage::block(int y0, int y1, uint8_t* cov) const {
                                  static_cast<float>(shape_.R),
                                  body_};
     const bool narrow = blockRight() - blockLeft() < 8;
-    capsule::blockAvx512(k, blockLeft(), y0, y1, narrow, cov);
+    if (simdLevel() >= SimdLevel::Avx512)
+        capsule::blockAvx512(k, blockLeft(), y0, y1, narrow, cov);
+    else
+        capsule::blockAvx2(k, blockLeft(), y0, y1, narrow, cov);
     if (narrow) return 8;
 #else
     (void)y0;

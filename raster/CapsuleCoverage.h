@@ -3,7 +3,7 @@
 // pixel: each pixel is covered clamp(r + 0.5 - d) for the distance d of its centre to the
 // segment. Four pixels at a time in single precision (in plain C++ or with SSE2, the same
 // bytes), relative to a start point that is first brought near the picture; a small stroke's
-// whole bounds sixteen at a time where the kernels run at AVX-512.
+// whole bounds eight or sixteen at a time where the kernels run at AVX2 or AVX-512.
 
 #include <QSize>
 #include <algorithm>
@@ -35,7 +35,7 @@ class CapsuleCoverage {
     [[gnu::always_inline]] bool row(int y, int& xs, int& xe, uint8_t* cov) const;
 
     // A stroke whose reach spans at most kBlockColumns columns of the picture can be worked
-    // out over its whole bounds at once, where the kernels run at AVX-512: blockLeft()
+    // out over its whole bounds at once, where the kernels run at AVX2 or above: blockLeft()
     // .. blockRight() are those columns (at least one), and block() gives rows y0 .. y1 (within firstRow() ..
     // lastRow()) from blockLeft() into cov, which holds kBlockColumns bytes a row and a row
     // more; it returns how many bytes a row takes there (8 for a block at most 8 columns wide).

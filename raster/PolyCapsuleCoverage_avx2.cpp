@@ -5,7 +5,7 @@
 #ifdef __AVX2__
 #include <immintrin.h>
 
-#include <cstring>
+#include "raster/Lanes4.h"
 
 namespace ramelo::raster::poly {
 
@@ -32,16 +32,6 @@ struct Avx2Lanes {
     }
 };
 
-// The larger of each of n (1 .. 4) pixels' cover and the bytes of `fresh`.
-inline void merge(uint8_t* cov, uint32_t fresh, int n) {
-    fresh &= 0xFFFFFFFFu >> (8 * (4 - n));
-    int old;
-    std::memcpy(&old, cov, 4);
-    const int merged = _mm_cvtsi128_si32(
-        _mm_max_epu8(_mm_cvtsi32_si128(static_cast<int>(fresh)), _mm_cvtsi32_si128(old)));
-    std::memcpy(cov, &merged, 4);
-}
-
 // Row a's columns in the low four lanes, row b's in the high four, as the rows of four have
 // them (the same operations in the same order, so the same bytes).
 template <Mode M>
@@ -64,9 +54,11 @@ void pairedRows(const PieceValues& k1, double ax, uint8_t* covA, int xsA, int nA
         _mm256_cvttps_epi32(L::add(L::mul(cover, L::set1(255.0f)), L::set1(0.5f)));
     const __m256i v16 = _mm256_packs_epi32(v32, v32);
     const __m256i v8 = _mm256_packus_epi16(v16, v16);  // each half's four bytes lead it
-    merge(covA + xsA, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(v8))), nA);
-    merge(covB + xsB, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(v8, 1))),
-          nB);
+    Sse2Lanes::merge(covA + xsA,
+                     static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(v8))), nA);
+    Sse2Lanes::merge(covB + xsB,
+                     static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(v8, 1))),
+                     nB);
 }
 
 }  // namespace

@@ -118,39 +118,53 @@ TEST_P(CoverageAtLevel, CapsuleFollowsItsModelAndTheArea) {
 TEST(CoverageTest, SmallCapsuleBlocksGiveWhatTheRowsGive) {
     // Short strokes of every direction and width that fit a block, dots, and strokes cut by
     // the picture's left and right edges: the block gives each pixel the cover its row gives
-    // it to a level, and nothing beyond the row's reach.
-    RAMELO_AT_LEAST_SIMD_LEVEL(SimdLevel::Avx512);
-    const QSize pic(40, 30);
-    std::mt19937 gen(11);
-    std::uniform_real_distribution<double> place(-3.0, 43.0), step(-6.0, 6.0), half(0.5, 4.5);
-    int blocks = 0, worst = 0;
-    for (int i = 0; i < 3000; ++i) {
-        const double ax = place(gen), ay = place(gen) - 5;
-        const bool dot = i % 10 == 0;
-        const double bx = dot ? ax : ax + step(gen), by = dot ? ay : ay + step(gen);
-        const double r = half(gen);
-        const CapsuleCoverage c(ax, ay, bx, by, r, pic);
-        if (!c.inBlock()) continue;
-        ++blocks;
-        // Columns of the picture, at least one (a stroke just beside the picture has none).
-        ASSERT_GE(c.blockLeft(), 0);
-        ASSERT_LE(c.blockLeft(), c.blockRight());
-        ASSERT_LT(c.blockRight(), pic.width());
-        const Grid rows = capsuleGrid(ax, ay, bx, by, r, pic);
-        const int y0 = std::max(0, c.firstRow()), y1 = std::min(pic.height() - 1, c.lastRow());
-        if (y0 > y1) continue;
-        std::vector<uint8_t> cov(static_cast<size_t>(y1 - y0 + 2) * CapsuleCoverage::kBlockColumns);
-        const int stride = c.block(y0, y1, cov.data());
-        Grid got(rows.size(), 0);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = c.blockLeft(); x <= c.blockRight(); ++x)
-                got[static_cast<size_t>(y) * pic.width() + x] =
-                    cov[static_cast<size_t>(y - y0) * stride + (x - c.blockLeft())];
-        for (size_t k = 0; k < rows.size(); ++k)
-            worst = std::max(worst, std::abs(got[k] - rows[k]));
+    // it to a level, and nothing beyond the row's reach; at each level that has blocks (AVX2
+    // and AVX-512), the same blocks.
+    RAMELO_AT_LEAST_SIMD_LEVEL(SimdLevel::Avx2);
+    std::vector<Grid> blocksAt[2];
+    for (SimdLevel level : {SimdLevel::Avx2, SimdLevel::Avx512}) {
+        if (level > machineSimdLevel()) {
+            std::printf("level %s not run: this processor has %s\n", simdLevelName(level),
+                        simdLevelName(machineSimdLevel()));
+            continue;
+        }
+        const ScopedSimdLevel at(level);
+        const QSize pic(40, 30);
+        std::mt19937 gen(11);
+        std::uniform_real_distribution<double> place(-3.0, 43.0), step(-6.0, 6.0), half(0.5, 4.5);
+        int blocks = 0, worst = 0;
+        for (int i = 0; i < 3000; ++i) {
+            const double ax = place(gen), ay = place(gen) - 5;
+            const bool dot = i % 10 == 0;
+            const double bx = dot ? ax : ax + step(gen), by = dot ? ay : ay + step(gen);
+            const double r = half(gen);
+            const CapsuleCoverage c(ax, ay, bx, by, r, pic);
+            if (!c.inBlock()) continue;
+            ++blocks;
+            // Columns of the picture, at least one (a stroke just beside the picture has none).
+            ASSERT_GE(c.blockLeft(), 0);
+            ASSERT_LE(c.blockLeft(), c.blockRight());
+            ASSERT_LT(c.blockRight(), pic.width());
+            const Grid rows = capsuleGrid(ax, ay, bx, by, r, pic);
+            const int y0 = std::max(0, c.firstRow()), y1 = std::min(pic.height() - 1, c.lastRow());
+            if (y0 > y1) continue;
+            std::vector<uint8_t> cov(static_cast<size_t>(y1 - y0 + 2) * CapsuleCoverage::kBlockColumns);
+            const int stride = c.block(y0, y1, cov.data());
+            Grid got(rows.size(), 0);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = c.blockLeft(); x <= c.blockRight(); ++x)
+                    got[static_cast<size_t>(y) * pic.width() + x] =
+                        cov[static_cast<size_t>(y - y0) * stride + (x - c.blockLeft())];
+            for (size_t k = 0; k < rows.size(); ++k)
+                worst = std::max(worst, std::abs(got[k] - rows[k]));
+            blocksAt[level == SimdLevel::Avx512].push_back(std::move(got));
+        }
+        ASSERT_GT(blocks, 1000);
+        EXPECT_LE(worst, 1) << "over " << blocks << " strokes";
     }
-    ASSERT_GT(blocks, 1000);
-    EXPECT_LE(worst, 1) << "over " << blocks << " strokes";
+    if (!blocksAt[1].empty()) {
+        EXPECT_EQ(blocksAt[0], blocksAt[1]);
+    }
 }
 
 TEST_P(CoverageAtLevel, FarStartDrawsWhatANearStartDraws) {
