@@ -3,6 +3,7 @@
 // (SquareShare.h), and the columns' centres of a block of pixels. Only for the files built
 // with the AVX-512 flags.
 
+#ifdef __AVX512F__
 #include <immintrin.h>
 
 namespace ramelo::raster {
@@ -46,3 +47,4 @@ inline __m512 laneColumns() {
 }  // namespace
 
 }  // namespace ramelo::raster
+#endif
