@@ -66,10 +66,11 @@ PassFrame frameFor(int W, int H) {
     return PassFrame{W, H, float(W), float(H - PassFrame::kHeightLess)};
 }
 
-// Takes everything and draws nothing: what is left is the recursion.
+// Takes everything and draws nothing: what is left is the recursion (which starts, as on the
+// real canvas, with the vector registers' upper halves cleared).
 class NullCanvas final : public Canvas {
   public:
-    void reset(int, int) override {}
+    void reset(int, int) override { raster::clearUpperVectorState(); }
     void setStroke(uint32_t, float) override {}
     void setFill(uint32_t) override {}
     void strokeLine(PointF, PointF) override {}
