@@ -8,10 +8,10 @@
 #include <string>
 
 #include "raster/PainterCanvas.h"
-#include "tree/ScaledCanvas.h"
 #include "tests/raster/AtSimdLevel.h"
 #include "tests/raster/PictureDiff.h"
 #include "tests/tree/TreeTestUtil.h"
+#include "tree/ScaledCanvas.h"
 
 namespace ramelo::test {
 namespace {
