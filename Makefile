@@ -8,7 +8,7 @@ CMAKE_GEN  := -G Ninja
 # ccache, where the machine has it, shares compiled objects between build folders and checkouts.
 CMAKE_GEN  += $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all setup build run test test-asan asan tsan bench fuzz install package format clean
+.PHONY: all setup build run test check-arm64 test-asan asan tsan bench fuzz install package format clean
 
 all: build
 
@@ -26,8 +26,14 @@ run: build
 
 test: build
 	bash scripts/run-tests.sh $(BUILD)
+	$(MAKE) --no-print-directory check-arm64
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory tsan
+
+# The portable layers (raster, export, settings, render) compiled for arm64 at the scalar level:
+# a compile check with the cross compiler, nothing linked (scripts/check-arm64.sh says why).
+check-arm64: setup
+	JOBS=$(JOBS) bash scripts/check-arm64.sh
 
 asan: setup
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DRAMELO_SANITIZE=ON -DRAMELO_BENCH=OFF

@@ -13,6 +13,7 @@
 #include "bench/GuiBenchMain.h"
 #include "raster/ItemBuilder.h"
 #include "raster/PainterCanvas.h"
+#include "raster/SimdLevel.h"
 #include "tree/ScaledCanvas.h"
 #include "tree/TreeDrawer.h"
 #include "tree/TreeParams.h"
@@ -66,10 +67,11 @@ PassFrame frameFor(int W, int H) {
     return PassFrame{W, H, float(W), float(H - PassFrame::kHeightLess)};
 }
 
-// Takes everything and draws nothing: what is left is the recursion.
+// Takes everything and draws nothing: what is left is the recursion (which starts, as on the
+// real canvas, with the vector registers' upper halves cleared).
 class NullCanvas final : public Canvas {
   public:
-    void reset(int, int) override {}
+    void reset(int, int) override { raster::clearUpperVectorState(); }
     void setStroke(uint32_t, float) override {}
     void setFill(uint32_t) override {}
     void strokeLine(PointF, PointF) override {}
@@ -277,5 +279,10 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The instruction-set level the kernels run at (RAMELO_SIMD may lower it), in the header.
+    benchmark::AddCustomContext("simd_level",
+                                raster::simdLevelName(raster::simdLevel()));
+    benchmark::AddCustomContext("simd_machine",
+                                raster::simdLevelName(raster::machineSimdLevel()));
     return runGuiBenchmarks(argc, argv, registerAll);
 }

@@ -13,9 +13,9 @@
 #include "raster/Geometry.h"
 #include "raster/PlainPainter.h"
 #include "raster/PolyCapsuleCoverage.h"
+#include "raster/SimdLevel.h"
 #include "raster/Stamp.h"
 #include "raster/ThinLineCoverage.h"
-#include "raster/WideBlend.h"
 
 namespace ramelo::raster {
 
@@ -24,28 +24,16 @@ namespace {
 // Which of the sixteen bytes at p are not 0, a bit each.
 inline uint32_t nonzero(const uint8_t* p) {
 #ifdef __SSE2__
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) &
-           0xFFFFu;
-#else
+    if (simdLevel() >= SimdLevel::Sse2) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return ~static_cast<uint32_t>(
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) &
+               0xFFFFu;
+    }
+#endif
     uint32_t bits = 0;
     for (int i = 0; i < 16; ++i) bits |= (p[i] != 0 ? 1u : 0u) << i;
     return bits;
-#endif
-}
-
-// The row of a small stroke or a thin curve, a few pixels: in one go where the processor has
-// the wide lanes, rather than in groups of four and a tail (the same bytes).
-[[gnu::always_inline]] inline void shortSpan(uint32_t* dst, const uint8_t* cov, int n,
-                                             uint32_t premul, bool spare) {
-#ifdef RAMELO_WIDE_LANES
-    static const bool wide = hasWideLanes();
-    if (wide && n <= 16) {
-        blendSpanSixteen(dst, cov, n, premul);
-        return;
-    }
-#endif
-    blendSpan(dst, cov, n, premul, spare);
 }
 
 }  // namespace
@@ -100,7 +88,7 @@ void Band::capsule(const Item::Segment& s) {
             const int xs = x0 + std::countr_zero(covered);
             const int xe = x0 + 31 - std::countl_zero(covered);
             if (extents_) extents_->mark(y, xs, xe);
-            shortSpan(row(y) + xs, cov + (xs - x0), xe - xs + 1, s.premul, xe + 3 < pic_.width());
+            blendSpan(row(y) + xs, cov + (xs - x0), xe - xs + 1, s.premul, xe + 3 < pic_.width());
         }
         return;
     }
@@ -157,7 +145,7 @@ void Band::curve(const QPointF* cubic, double r, uint32_t premul) {
         const uint8_t* cov;
         if (!c.row(y, xs, xe, cov)) continue;
         if (extents_) extents_->mark(y, xs, xe);
-        shortSpan(row(y) + xs, cov, xe - xs + 1, premul, xe + 3 < pic_.width());
+        blendSpan(row(y) + xs, cov, xe - xs + 1, premul, xe + 3 < pic_.width());
     }
 }
 

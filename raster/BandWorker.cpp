@@ -1,10 +1,26 @@
 #include "raster/BandWorker.h"
 
 #include <chrono>
-#include <immintrin.h>
 #include <utility>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace ramelo::raster {
+
+namespace {
+
+// Tells the processor that this thread waits in a loop (the other hardware thread of its core
+// gets the core's resources meanwhile).
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+}  // namespace
 
 BandWorker::~BandWorker() {
     try {
@@ -101,7 +117,7 @@ bool BatchQueue::take(std::vector<const Batch*>& next) {
     if (idle()) {
         const auto until = std::chrono::steady_clock::now() + kLookout;
         do {
-            for (int i = 0; i < 64 && idle(); ++i) _mm_pause();
+            for (int i = 0; i < 64 && idle(); ++i) spinPause();
             // Where both threads share one processor, the other one gets it meanwhile.
             if (idle()) std::this_thread::yield();
         } while (idle() && std::chrono::steady_clock::now() < until);

@@ -1,14 +1,17 @@
 #pragma once
-// Writing pixels: premultiplied source-over, scalar and SSE2 side by side. Every product of a
-// channel and a coverage or an alpha goes through one divide by 255, rounded the same way in
-// both: (t + (t >> 8) + 128) >> 8 for t = x * a. The SSE2 paths give exactly the scalar
-// results, so a picture does not depend on which path drew a pixel.
+// Writing pixels: premultiplied source-over, scalar and SSE2 side by side (SSE2 where the
+// kernels' level has it, SimdLevel.h). Every product of a channel and a coverage or an alpha
+// goes through one divide by 255, rounded the same way in both: (t + (t >> 8) + 128) >> 8 for
+// t = x * a. The SSE2 paths give exactly the scalar results, so a picture does not depend on
+// which path drew a pixel.
 
 #include <cstdint>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+
+#include "raster/SimdLevel.h"
 
 namespace ramelo::raster {
 
@@ -81,7 +84,7 @@ inline void blendFour(uint32_t* dst, __m128i colour16, __m128i a) {
 }
 
 // The same over four different pixels anywhere, at the coverages a[0..3].
-inline void blendFourAt(uint32_t* const* p, uint32_t premul, const uint32_t* a) {
+inline void blendFourAtSse2(uint32_t* const* p, uint32_t premul, const uint32_t* a) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premul)), zero);
     const __m128i cover = _mm_packs_epi32(
@@ -98,16 +101,25 @@ inline void blendFourAt(uint32_t* const* p, uint32_t premul, const uint32_t* a) 
 }
 #endif
 
-#ifndef __SSE2__
 inline void blendFourAt(uint32_t* const* p, uint32_t premul, const uint32_t* a) {
+#ifdef __SSE2__
+    if (simdLevel() >= SimdLevel::Sse2) {
+        blendFourAtSse2(p, premul, a);
+        return;
+    }
+#endif
     for (int i = 0; i < 4; ++i) blendPixel(*p[i], premul, a[i]);
 }
-#endif
 
 // `premul` at coverage a0 over *p0 and at a1 over *p1, two different pixels anywhere, as
 // blendPixel does each.
 inline void blendTwo(uint32_t* p0, uint32_t* p1, uint32_t premul, uint32_t a0, uint32_t a1) {
 #ifdef __SSE2__
+    if (simdLevel() < SimdLevel::Sse2) {
+        blendPixel(*p0, premul, a0);
+        blendPixel(*p1, premul, a1);
+        return;
+    }
     const __m128i zero = _mm_setzero_si128();
     const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premul)), zero);
     const __m128i a = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(a0)),
@@ -135,6 +147,10 @@ inline void blendTwo(uint32_t* p0, uint32_t* p1, uint32_t premul, uint32_t a0, u
     const bool opaque = (premul >> 24) == 255;
     int i = 0;
 #ifdef __SSE2__
+    if (simdLevel() < SimdLevel::Sse2) {
+        for (; i < n; ++i) blendCovered(dst[i], premul, cov[i], opaque);
+        return;
+    }
     const __m128i zero = _mm_setzero_si128();
     const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premul)), zero);
     const __m128i solid = _mm_set1_epi32(static_cast<int>(premul));
@@ -162,15 +178,19 @@ inline void blendTwo(uint32_t* p0, uint32_t* p1, uint32_t premul, uint32_t a0, u
         }
         return;
     }
-    for (; i < n; ++i) blendCovered(dst[i], premul, cov[i], opaque);
 #else
-    for (; i < n; ++i) blendCovered(dst[i], premul, cov[i], opaque);
+    (void)spare;  // a group of four pays only with SSE2
 #endif
+    for (; i < n; ++i) blendCovered(dst[i], premul, cov[i], opaque);
 }
 
 // Source-over of four premultiplied pixels.
 inline void overFour(uint32_t* dst, const uint32_t* src) {
 #ifdef __SSE2__
+    if (simdLevel() < SimdLevel::Sse2) {
+        for (int i = 0; i < 4; ++i) over(dst[i], src[i]);
+        return;
+    }
     const __m128i zero = _mm_setzero_si128();
     const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
     const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));

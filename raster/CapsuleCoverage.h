@@ -1,20 +1,19 @@
 #pragma once
 // Coverage of a round-capped stroke (a capsule), row by row, computed apart from writing any
 // pixel: each pixel is covered clamp(r + 0.5 - d) for the distance d of its centre to the
-// segment. Four pixels at a time in single precision with SSE2, relative to a start point that
-// is first brought near the picture; a small stroke's whole bounds sixteen at a time where the
-// processor has AVX-512.
+// segment. Four pixels at a time in single precision (in plain C++ or with SSE2, the same
+// bytes), relative to a start point that is first brought near the picture; a small stroke's
+// whole bounds eight or sixteen at a time where the kernels run at AVX2 or AVX-512.
 
 #include <QSize>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "raster/CapsuleShape.h"
+#include "raster/Lanes4.h"
+#include "raster/SimdLevel.h"
 
 namespace ramelo::raster {
 
@@ -36,7 +35,7 @@ class CapsuleCoverage {
     [[gnu::always_inline]] bool row(int y, int& xs, int& xe, uint8_t* cov) const;
 
     // A stroke whose reach spans at most kBlockColumns columns of the picture can be worked
-    // out over its whole bounds at once, where the processor has the lanes for it: blockLeft()
+    // out over its whole bounds at once, where the kernels run at AVX2 or above: blockLeft()
     // .. blockRight() are those columns (at least one), and block() gives rows y0 .. y1 (within firstRow() ..
     // lastRow()) from blockLeft() into cov, which holds kBlockColumns bytes a row and a row
     // more; it returns how many bytes a row takes there (8 for a block at most 8 columns wide).
@@ -60,8 +59,12 @@ class CapsuleCoverage {
     static CapsuleShape clipped(double ax, double ay, double bx, double by, double R,
                                 const QSize& pic, bool& empty);
 
-    // The columns of row y from `from` to `to` into cov[from - xs ..].
+    // The columns of row y from `from` to `to` into cov[from - xs ..], four at a time in lanes
+    // of G (plain C++ or SSE2).
+    template <class G>
     [[gnu::always_inline]] void edge(int y, int xs, int from, int to, uint8_t* cov) const;
+    template <class G>
+    [[gnu::always_inline]] void rowOf(int y, int xs, int xe, uint8_t* cov) const;
 
     bool empty_ = false;
     CapsuleShape shape_;
@@ -75,102 +78,75 @@ class CapsuleCoverage {
     double full_;  // centres this near the middle are covered wholly
     bool body_;    // the segment has a length
     double ux_, uy_;
-    bool blocks_;  // the processor works out blocks
+    bool blocks_;  // the kernels work out blocks
 };
 
 inline bool CapsuleCoverage::row(int y, int& xs, int& xe, uint8_t* cov) const {
     if (empty_ || !shape_.span(y, width_, xs, xe)) return false;
+#ifdef __SSE2__
+    if (simdLevel() >= SimdLevel::Sse2) {
+        rowOf<Sse2Lanes>(y, xs, xe, cov);
+        return true;
+    }
+#endif
+    rowOf<Plain4>(y, xs, xe, cov);
+    return true;
+}
+
+template <class G>
+inline void CapsuleCoverage::rowOf(int y, int xs, int xe, uint8_t* cov) const {
     int is, ie;
     if (inner_ && shape_.inside(y, width_, innerR_, is, ie) && ie - is >= 4) {
         is = std::max(is, xs);
         ie = std::min(ie, xe);
-        edge(y, xs, xs, is - 1, cov);
+        edge<G>(y, xs, xs, is - 1, cov);
         std::memset(cov + (is - xs), 255, static_cast<size_t>(ie - is + 1));
-        edge(y, xs, ie + 1, xe, cov);
+        edge<G>(y, xs, ie + 1, xe, cov);
     } else {
-        edge(y, xs, xs, xe, cov);
+        edge<G>(y, xs, xs, xe, cov);
     }
-    return true;
 }
 
+// Four pixels at a time in single precision (relative to the start point the values are
+// small), each covered clamp(R - d); a pixel out of reach gets 0. The last group may reach up
+// to three columns past `to` (cov has room for them).
+template <class G>
 inline void CapsuleCoverage::edge(int y, int xs, int from, int to, uint8_t* cov) const {
-    if (from > to) return;
+    using V = typename G::V;
+    using M = typename G::M;
     const CapsuleShape& c = shape_;
-    const double R = c.R;
-    const double ax = c.ax;
     const double ry = y + 0.5 - c.ay;
-    const double alongY = uy_ * ry;
-    const double acrossY = ux_ * ry;
-    int x = from;
-    const int xe = to;
-#ifdef __SSE2__
-    // Four pixels at a time in single precision (relative to the start point the values are
-    // small), each covered clamp(R - d) as below; a pixel out of reach gets 0.
-    if (x <= xe) {
-        const __m128 vux = _mm_set1_ps(static_cast<float>(ux_));
-        const __m128 vuy = _mm_set1_ps(static_cast<float>(uy_));
-        const __m128 vAlongY = _mm_set1_ps(static_cast<float>(alongY));
-        const __m128 vAcrossY = _mm_set1_ps(static_cast<float>(acrossY));
-        const __m128 vLen = _mm_set1_ps(static_cast<float>(c.len));
-        const __m128 vDx = _mm_set1_ps(static_cast<float>(c.dx));
-        const __m128 vDy = _mm_set1_ps(static_cast<float>(c.dy));
-        const __m128 vRy = _mm_set1_ps(static_cast<float>(ry));
-        const __m128 vR = _mm_set1_ps(static_cast<float>(R));
-        const __m128 zeroF = _mm_setzero_ps();
-        const __m128 scale = _mm_set1_ps(255.0f);
-        const __m128 halfF = _mm_set1_ps(0.5f);
-        const __m128 steps = _mm_set_ps(3.5f, 2.5f, 1.5f, 0.5f);
-        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        const __m128 bodyMask = body_ ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zeroF;
-        // The last group may reach up to three columns past `to` (cov has room for them).
-        for (; x <= xe; x += 4) {
-            const __m128 rx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x - ax)), steps);
-            const __m128 along = _mm_add_ps(_mm_mul_ps(vux, rx), vAlongY);
-            const __m128 inBody = _mm_and_ps(
-                bodyMask, _mm_and_ps(_mm_cmpge_ps(along, zeroF), _mm_cmple_ps(along, vLen)));
-            const __m128 across = _mm_and_ps(absMask, _mm_sub_ps(vAcrossY, _mm_mul_ps(vuy, rx)));
-            // Beyond the ends: the distance to the nearer end point (a square root that four
-            // pixels within the body go without).
-            __m128 d = across;
-            if (_mm_movemask_ps(inBody) != 0xF) {
-                const __m128 past = _mm_and_ps(bodyMask, _mm_cmpge_ps(along, zeroF));
-                const __m128 ex = _mm_sub_ps(rx, _mm_and_ps(past, vDx));
-                const __m128 ey = _mm_sub_ps(vRy, _mm_and_ps(past, vDy));
-                const __m128 capD =
-                    _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
-                d = _mm_or_ps(_mm_and_ps(inBody, across), _mm_andnot_ps(inBody, capD));
-            }
-            __m128 a = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(vR, d), scale), halfF);
-            a = _mm_min_ps(_mm_max_ps(a, zeroF), scale);
-            const __m128i a32 = _mm_cvttps_epi32(a);  // 0 .. 255 per pixel
-            const __m128i a16 = _mm_packs_epi32(a32, a32);
-            const int four = _mm_cvtsi128_si32(_mm_packus_epi16(a16, a16));
-            std::memcpy(cov + (x - xs), &four, 4);
+    const V vux = G::set1(static_cast<float>(ux_));
+    const V vuy = G::set1(static_cast<float>(uy_));
+    const V vAlongY = G::set1(static_cast<float>(uy_ * ry));
+    const V vAcrossY = G::set1(static_cast<float>(ux_ * ry));
+    const V vLen = G::set1(static_cast<float>(c.len));
+    const V vDx = G::set1(static_cast<float>(c.dx));
+    const V vDy = G::set1(static_cast<float>(c.dy));
+    const V vRy = G::set1(static_cast<float>(ry));
+    const V vR = G::set1(static_cast<float>(c.R));
+    const V zero = G::set1(0.0f), scale = G::set1(255.0f), half = G::set1(0.5f);
+    const M body = G::maskOf(body_);
+    for (int x = from; x <= to; x += 4) {
+        const V rx = G::add(G::set1(static_cast<float>(x - c.ax)), G::steps());
+        const V along = G::add(G::mul(vux, rx), vAlongY);
+        const M inBody =
+            G::both(body, G::both(G::greaterEq(along, zero), G::lessEq(along, vLen)));
+        const V across = G::abs(G::sub(vAcrossY, G::mul(vuy, rx)));
+        // Beyond the ends: the distance to the nearer end point (a square root that four
+        // pixels within the body go without).
+        V d = across;
+        if (!G::all(inBody)) {
+            const M past = G::both(body, G::greaterEq(along, zero));
+            const V ex = G::sub(rx, G::select(past, vDx, zero));
+            const V ey = G::sub(vRy, G::select(past, vDy, zero));
+            const V capD = G::sqrt(G::add(G::mul(ex, ex), G::mul(ey, ey)));
+            d = G::select(inBody, across, capD);
         }
-    }
-#endif
-    for (; x <= xe; ++x) {
-        const double rx = x + 0.5 - ax;
-        const double along = ux_ * rx + alongY;
-        double d;
-        cov[x - xs] = 0;
-        if (body_ && along >= 0 && along <= c.len) {
-            d = std::fabs(acrossY - uy_ * rx);
-        } else {
-            const bool before = along < 0 || !body_;
-            const double ex = before ? rx : rx - c.dx;
-            const double ey = before ? ry : ry - c.dy;
-            const double e2 = ex * ex + ey * ey;
-            if (e2 >= c.R2) continue;
-            d = std::sqrt(e2);
-        }
-        if (d >= R) continue;
-        if (d <= full_) {
-            cov[x - xs] = 255;
-            continue;
-        }
-        const double a = (R - d) * 255.0 + 0.5;
-        cov[x - xs] = a >= 255 ? 255 : static_cast<uint8_t>(a);
+        V a = G::add(G::mul(G::sub(vR, d), scale), half);
+        a = G::min(G::max(a, zero), scale);
+        const uint32_t four = G::bytes(a);  // 0 .. 255 per pixel
+        std::memcpy(cov + (x - xs), &four, 4);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "raster/SimdLevel.h"
+
 namespace ramelo {
 
 namespace {
@@ -15,6 +17,12 @@ PainterCanvas::PainterCanvas() = default;
 PainterCanvas::~PainterCanvas() = default;
 
 void PainterCanvas::reset(int width, int height) {
+    // Whatever ran on this thread before (the window's painting, a plain stroke, the last
+    // pass's end) may have left the vector registers' upper halves in use, which slows every
+    // step of the recursion that follows: they are cleared on the way out.
+    struct ClearOnReturn {
+        ~ClearOnReturn() { raster::clearUpperVectorState(); }
+    } clearOnReturn;
     // What is left of the last pass is drawn into its own picture (which may be kept
     // elsewhere), or, when that pass had no picture, only its settings are taken over.
     finish();

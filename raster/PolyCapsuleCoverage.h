@@ -14,16 +14,16 @@ namespace ramelo::raster {
 
 class PolyCapsuleCoverage {
   public:
-    // How the pixels are worked out, where the processor can:
+    // How the pixels are worked out, where the kernels' level (SimdLevel.h) has it:
     enum class Lanes {
         // Row by row, each row's columns found first, four pixels at a time.
         Rows,
-        // Also two short rows at once, eight pixels in one go (the same bytes as Rows).
+        // Also two short rows at once, eight pixels in one go (the same bytes as Rows): AVX2.
         PairedRows,
         // Also a stroke whose bounds are at most sixteen columns wide all over its bounds,
         // sixteen pixels in one go, without finding any row's columns (the same pixels drawn,
         // their cover at most a level apart from the other ways', where single-precision
-        // rounding falls the other way).
+        // rounding falls the other way): AVX-512.
         Widest,
     };
 
@@ -34,7 +34,7 @@ class PolyCapsuleCoverage {
                         std::vector<uint8_t>& scratch, std::vector<int>& spans,
                         Lanes lanes = Lanes::Widest);
 
-    // Whether this processor has each way (Rows it always has).
+    // Whether the kernels' level has each way (Rows it always has).
     static bool has(Lanes lanes);
 
     // The rows of the bounds (within the picture and the rows); none when
@@ -58,6 +58,10 @@ class PolyCapsuleCoverage {
     struct Direction {
         double ux, uy, len;
     };
+    // The pieces and one piece, four pixels at a time in lanes of G (plain C++ or SSE2).
+    template <class G>
+    void pieces(const QPointF* pts, int count, double r);
+    template <class G>
     void piece(double ax, double ay, double bx, double by, double r, double before, double after,
                const Direction& dir);
 

@@ -13,8 +13,8 @@
 #include "raster/ItemBuilder.h"
 #include "raster/PlainPainter.h"
 #include "raster/RowExtents.h"
+#include "raster/SimdLevel.h"
 #include "raster/SplitPlanner.h"
-#include "raster/WideLanes.h"
 
 namespace ramelo::raster {
 

@@ -21,15 +21,8 @@ struct Stamp {
     explicit Stamp(QImage img);
 };
 
-// How a stamp's rows are blended: four pixels at a time, or, where the processor has AVX-512, a
-// row of up to sixteen pixels in one go (the same bytes either way; the default is the widest
-// this processor has).
-enum class BlitLanes { Four, Sixteen };
-BlitLanes widestBlitLanes();
-
 // Source-over of a stamp at (ix, iy) of the picture into the band view that holds picture rows
 // top .. top + view.height() - 1.
-void blit(QImage& view, int top, const Stamp& stamp, int ix, int iy,
-          BlitLanes lanes = widestBlitLanes());
+void blit(QImage& view, int top, const Stamp& stamp, int ix, int iy);
 
 }  // namespace ramelo::raster

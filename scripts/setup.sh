@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  g++-aarch64-linux-gnu
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgif-dev libuchardet-dev libwebp-dev libdeflate-dev zlib1g-dev libpng-dev

@@ -9,7 +9,6 @@
 #include <limits>
 #include <numbers>
 
-#include "tree/VectorState.h"
 
 namespace ramelo {
 
@@ -268,9 +267,6 @@ TreeDrawer::Offsets TreeDrawer::offsets(long double a, long double length, bool 
 }
 
 void TreeDrawer::Ramelo1(const PassFrame& frame) {
-    // Whatever ran on this thread before (the window's painting, a plain stroke) may have left
-    // the vector registers' upper halves in use, which slows every step of the recursion.
-    clearUpperVectorState();
     frame_ = frame;
     for (LevelValues& v : levels_) v.known = false;
     // Levels 1 .. NB are drawn (the last one's ends carry the leaves).

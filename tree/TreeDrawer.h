@@ -35,6 +35,7 @@ namespace detail {
 int64_t roundFar(long double x);  // Round() for |x| >= 2^61, infinities and NaN
 }
 inline int64_t Round(long double x) {
+#if defined(__x86_64__) || defined(__i386__)
     if (__builtin_fabsl(x) < 0x1p61L) {
         // The rounded sum x + 3 x 2^62 has exponent 63, so its 64-bit significand (the low
         // eight bytes of the x87 format) is that sum as an integer.
@@ -44,6 +45,11 @@ inline int64_t Round(long double x) {
         std::memcpy(&significand, &sum, sizeof significand);
         return static_cast<int64_t>(significand - 0xC000000000000000ull);
     }
+#else
+    // Only for the sources above the tree that include this header: the tree itself is built
+    // for the x87 format alone (tree/CMakeLists.txt), where the lines above run.
+    if (__builtin_fabsl(x) < 0x1p61L) return __builtin_llrintl(x);  // to nearest, ties to even
+#endif
     return detail::roundFar(x);
 }
 

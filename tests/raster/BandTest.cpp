@@ -10,7 +10,7 @@
 #include "raster/Blend.h"
 #include "raster/ItemBuilder.h"
 #include "raster/Stamp.h"
-#include "raster/WideBlend.h"
+#include "tests/raster/AtSimdLevel.h"
 #include "tests/raster/PictureDiff.h"
 #include "tests/tree/TreeTestUtil.h"
 
@@ -75,7 +75,10 @@ QImage drawn(const Primitive& p, const QSize& size, const std::vector<int>& cuts
     return image;
 }
 
-TEST(BandTest, EveryPrimitiveAlikeWhereverTheBandsMeet) {
+class BandAtLevel : public AtSimdLevel {};
+RAMELO_AT_EVERY_SIMD_LEVEL(BandAtLevel);
+
+TEST_P(BandAtLevel, EveryPrimitiveAlikeWhereverTheBandsMeet) {
     const QSize size(160, 120);
     for (const Primitive& p : primitives()) {
         const QImage whole = drawn(p, size, {});
@@ -92,7 +95,7 @@ TEST(BandTest, EveryPrimitiveAlikeWhereverTheBandsMeet) {
     }
 }
 
-TEST(BandTest, WindingTreeWithLeavesAlikeWhereverTheBandsMeet) {
+TEST_P(BandAtLevel, WindingTreeWithLeavesAlikeWhereverTheBandsMeet) {
     // Thousands of thin winding strokes, leaves and their outlines, crossing every row.
     TreeParams p;
     applyPreset(p, 1);
@@ -120,10 +123,9 @@ TEST(BandTest, WindingTreeWithLeavesAlikeWhereverTheBandsMeet) {
 }
 
 // A stamp placed anywhere (cut by the picture's edges and the band's rows, wholly outside)
-// gives each pixel it covers the source-over of its pixel, whichever lanes blend its rows, and
-// leaves every other pixel alone. Its pixels are clear, opaque or translucent at random, so
+// gives each pixel it covers the source-over of its pixel, and leaves every other pixel alone. Its pixels are clear, opaque or translucent at random, so
 // that whole groups of four are clear or opaque as well as mixed.
-TEST(BandTest, StampsBlendAlikeFourOrSixteenAtATime) {
+TEST_P(BandAtLevel, StampsBlendAsEachPixelIsBlended) {
     std::mt19937 gen(77);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
     const QSize size(40, 30);
@@ -146,13 +148,10 @@ TEST(BandTest, StampsBlendAlikeFourOrSixteenAtATime) {
         const int ix = pick(-img.width() - 2, size.width() + 1);
         const int iy = pick(-img.height() - 2, size.height() + 1);
         const int top = pick(0, size.height() - 1), rows = pick(1, size.height() - top);
-        QImage four = ground.copy(), sixteen = ground.copy();
+        QImage four = ground.copy();
         QImage fourView(four.scanLine(top), size.width(), rows, four.bytesPerLine(),
                         four.format());
-        QImage sixteenView(sixteen.scanLine(top), size.width(), rows, sixteen.bytesPerLine(),
-                           sixteen.format());
-        blit(fourView, top, stamp, ix, iy, BlitLanes::Four);
-        blit(sixteenView, top, stamp, ix, iy, widestBlitLanes());
+        blit(fourView, top, stamp, ix, iy);
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
                 uint32_t want = ground.pixel(x, y);
@@ -162,52 +161,40 @@ TEST(BandTest, StampsBlendAlikeFourOrSixteenAtATime) {
                     over(want, img.pixel(sx, sy));
                 blended += want != ground.pixel(x, y);
                 ASSERT_EQ(four.pixel(x, y), want) << trial << " at " << x << "," << y;
-                ASSERT_EQ(sixteen.pixel(x, y), want) << trial << " at " << x << "," << y;
             }
         }
     }
     EXPECT_GT(blended, 10000);
 }
 
-// A span of up to sixteen pixels (a thin curve's row) gets the same bytes from the wide lanes
-// as from blendSpan(), at coverages of 0, 255 and between, in opaque and translucent colours;
-// the pixels beyond it stay as they were.
-TEST(BandTest, ShortSpansBlendAlikeInOneGo) {
-#ifdef RAMELO_WIDE_LANES
-    if (!hasWideLanes()) {
-        GTEST_SKIP() << "no AVX-512 on this processor";
-    }
+// A span of any length (a stroke's row) gets from blendSpan() the bytes that blending each
+// pixel alone gives, at coverages of 0, 255 and between, in opaque and translucent colours,
+// with and without the three pixels to spare after it; the pixels beyond it stay as they were.
+TEST_P(BandAtLevel, SpansBlendAsEachPixelIsBlended) {
     std::mt19937 gen(91);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
     int changed = 0;
     for (int trial = 0; trial < 20000; ++trial) {
-        const int n = pick(1, 16);
+        const int n = pick(1, 23);
+        const bool spare = pick(0, 1);
         const int a = pick(0, 1) ? 255 : pick(1, 254);
         const uint32_t premul = qPremultiply(qRgba(pick(0, 255), pick(0, 255), pick(0, 255), a));
-        std::vector<uint32_t> ground(24);
+        std::vector<uint32_t> ground(32);
         for (uint32_t& p : ground)
             p = qPremultiply(qRgba(pick(0, 255), pick(0, 255), pick(0, 255), pick(0, 255)));
-        std::vector<uint8_t> cov(16);
+        std::vector<uint8_t> cov(27);
         const int kind = pick(0, 3);  // all clear, all full, between, or a mix
         for (uint8_t& c : cov) {
             const int k = kind == 3 ? pick(0, 2) : kind;
             c = static_cast<uint8_t>(k == 0 ? 0 : (k == 1 ? 255 : pick(1, 254)));
         }
         std::vector<uint32_t> want = ground, got = ground;
-        blendSpan(want.data() + 4, cov.data(), n, premul);
-        blendSpanSixteen(got.data() + 4, cov.data(), n, premul);
+        for (int i = 0; i < n; ++i) blendCovered(want[4 + i], premul, cov[i], a == 255);
+        blendSpan(got.data() + 4, cov.data(), n, premul, spare);
         ASSERT_EQ(got, want) << "trial " << trial << ", " << n << " pixels";
-        for (int i = 0; i < 24; ++i) {
-            if (i < 4 || i >= 4 + n) {
-                ASSERT_EQ(got[i], ground[i]) << "beyond the span at " << i;
-            }
-            changed += got[i] != ground[i];
-        }
+        for (int i = 0; i < 32; ++i) changed += got[i] != ground[i];
     }
     EXPECT_GT(changed, 50000);
-#else
-    GTEST_SKIP() << "built without the wide lanes";
-#endif
 }
 
 }  // namespace

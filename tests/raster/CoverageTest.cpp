@@ -1,6 +1,6 @@
 // The coverage scanners against references worked out here in double precision: the capsule
-// (row spans, SSE2 groups and the scalar tail), the poly-capsule, the thin line and the curve
-// flattening.
+// (row spans, groups of four, blocks), the poly-capsule, the thin line and the curve
+// flattening; and each kernels' level against the scalar one, byte for byte.
 #include <gtest/gtest.h>
 
 #include <QSize>
@@ -16,6 +16,7 @@
 #include "raster/CurveFlattening.h"
 #include "raster/PolyCapsuleCoverage.h"
 #include "raster/ThinLineCoverage.h"
+#include "tests/raster/AtSimdLevel.h"
 #include "tests/raster/ExactStroke.h"
 
 namespace ramelo::raster {
@@ -67,7 +68,18 @@ struct Stroke {
     double ax, ay, bx, by, r;
 };
 
-TEST(CoverageTest, CapsuleFollowsItsModelAndTheArea) {
+class CoverageAtLevel : public AtSimdLevel {};
+RAMELO_AT_EVERY_SIMD_LEVEL(CoverageAtLevel);
+
+// Sets the highest level the processor has, or skips the test with a message naming `level`
+// when that is below it.
+#define RAMELO_AT_LEAST_SIMD_LEVEL(level)                                                  \
+    if (machineSimdLevel() < (level))                                                     \
+        GTEST_SKIP() << "level " << simdLevelName(level)                                  \
+                     << " not run: this processor has " << simdLevelName(machineSimdLevel()); \
+    const ScopedSimdLevel atMachineLevel(machineSimdLevel())
+
+TEST_P(CoverageAtLevel, CapsuleFollowsItsModelAndTheArea) {
     const QSize pic(120, 90);
     const Stroke strokes[] = {
         {"short flat", 20.25, 40.5, 90.75, 41.0, 1.0},
@@ -106,41 +118,56 @@ TEST(CoverageTest, CapsuleFollowsItsModelAndTheArea) {
 TEST(CoverageTest, SmallCapsuleBlocksGiveWhatTheRowsGive) {
     // Short strokes of every direction and width that fit a block, dots, and strokes cut by
     // the picture's left and right edges: the block gives each pixel the cover its row gives
-    // it to a level, and nothing beyond the row's reach.
-    const QSize pic(40, 30);
-    std::mt19937 gen(11);
-    std::uniform_real_distribution<double> place(-3.0, 43.0), step(-6.0, 6.0), half(0.5, 4.5);
-    int blocks = 0, worst = 0;
-    for (int i = 0; i < 3000; ++i) {
-        const double ax = place(gen), ay = place(gen) - 5;
-        const bool dot = i % 10 == 0;
-        const double bx = dot ? ax : ax + step(gen), by = dot ? ay : ay + step(gen);
-        const double r = half(gen);
-        const CapsuleCoverage c(ax, ay, bx, by, r, pic);
-        if (!c.inBlock()) continue;
-        ++blocks;
-        // Columns of the picture, at least one (a stroke just beside the picture has none).
-        ASSERT_GE(c.blockLeft(), 0);
-        ASSERT_LE(c.blockLeft(), c.blockRight());
-        ASSERT_LT(c.blockRight(), pic.width());
-        const Grid rows = capsuleGrid(ax, ay, bx, by, r, pic);
-        const int y0 = std::max(0, c.firstRow()), y1 = std::min(pic.height() - 1, c.lastRow());
-        if (y0 > y1) continue;
-        std::vector<uint8_t> cov(static_cast<size_t>(y1 - y0 + 2) * CapsuleCoverage::kBlockColumns);
-        const int stride = c.block(y0, y1, cov.data());
-        Grid got(rows.size(), 0);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = c.blockLeft(); x <= c.blockRight(); ++x)
-                got[static_cast<size_t>(y) * pic.width() + x] =
-                    cov[static_cast<size_t>(y - y0) * stride + (x - c.blockLeft())];
-        for (size_t k = 0; k < rows.size(); ++k)
-            worst = std::max(worst, std::abs(got[k] - rows[k]));
+    // it to a level, and nothing beyond the row's reach; at each level that has blocks (AVX2
+    // and AVX-512), the same blocks.
+    RAMELO_AT_LEAST_SIMD_LEVEL(SimdLevel::Avx2);
+    std::vector<Grid> blocksAt[2];
+    for (SimdLevel level : {SimdLevel::Avx2, SimdLevel::Avx512}) {
+        if (level > machineSimdLevel()) {
+            std::printf("level %s not run: this processor has %s\n", simdLevelName(level),
+                        simdLevelName(machineSimdLevel()));
+            continue;
+        }
+        const ScopedSimdLevel at(level);
+        const QSize pic(40, 30);
+        std::mt19937 gen(11);
+        std::uniform_real_distribution<double> place(-3.0, 43.0), step(-6.0, 6.0), half(0.5, 4.5);
+        int blocks = 0, worst = 0;
+        for (int i = 0; i < 3000; ++i) {
+            const double ax = place(gen), ay = place(gen) - 5;
+            const bool dot = i % 10 == 0;
+            const double bx = dot ? ax : ax + step(gen), by = dot ? ay : ay + step(gen);
+            const double r = half(gen);
+            const CapsuleCoverage c(ax, ay, bx, by, r, pic);
+            if (!c.inBlock()) continue;
+            ++blocks;
+            // Columns of the picture, at least one (a stroke just beside the picture has none).
+            ASSERT_GE(c.blockLeft(), 0);
+            ASSERT_LE(c.blockLeft(), c.blockRight());
+            ASSERT_LT(c.blockRight(), pic.width());
+            const Grid rows = capsuleGrid(ax, ay, bx, by, r, pic);
+            const int y0 = std::max(0, c.firstRow()), y1 = std::min(pic.height() - 1, c.lastRow());
+            if (y0 > y1) continue;
+            std::vector<uint8_t> cov(static_cast<size_t>(y1 - y0 + 2) * CapsuleCoverage::kBlockColumns);
+            const int stride = c.block(y0, y1, cov.data());
+            Grid got(rows.size(), 0);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = c.blockLeft(); x <= c.blockRight(); ++x)
+                    got[static_cast<size_t>(y) * pic.width() + x] =
+                        cov[static_cast<size_t>(y - y0) * stride + (x - c.blockLeft())];
+            for (size_t k = 0; k < rows.size(); ++k)
+                worst = std::max(worst, std::abs(got[k] - rows[k]));
+            blocksAt[level == SimdLevel::Avx512].push_back(std::move(got));
+        }
+        ASSERT_GT(blocks, 1000);
+        EXPECT_LE(worst, 1) << "over " << blocks << " strokes";
     }
-    if (blocks == 0) GTEST_SKIP() << "no blocks on this processor";
-    EXPECT_LE(worst, 1) << "over " << blocks << " strokes";
+    if (!blocksAt[1].empty()) {
+        EXPECT_EQ(blocksAt[0], blocksAt[1]);
+    }
 }
 
-TEST(CoverageTest, FarStartDrawsWhatANearStartDraws) {
+TEST_P(CoverageAtLevel, FarStartDrawsWhatANearStartDraws) {
     // The same 12-pixel line across the picture, once starting 9e5 pixels to the left, once
     // just outside the picture.
     const QSize pic(200, 100);
@@ -155,7 +182,7 @@ TEST(CoverageTest, FarStartDrawsWhatANearStartDraws) {
     }
 }
 
-TEST(CoverageTest, PolyCapsuleNearTheExactStroke) {
+TEST_P(CoverageAtLevel, PolyCapsuleNearTheExactStroke) {
     // Each pixel's coverage against the share of it that the stroke covers (a polyline with a
     // sharp bend, a gentle one and a piece of no length), in a band of rows and in all of them.
     const QSize pic(100, 80);
@@ -223,7 +250,7 @@ TEST(CoverageTest, EveryWayOfWorkingOutTheLanesGivesTheSameCover) {
     // at once give each pixel what one row at a time gives it, byte for byte; a small stroke
     // worked out over its whole bounds gives every pixel the same cover to a level.
     using Lanes = PolyCapsuleCoverage::Lanes;
-    if (!PolyCapsuleCoverage::has(Lanes::PairedRows)) GTEST_SKIP() << "no wide lanes here";
+    RAMELO_AT_LEAST_SIMD_LEVEL(SimdLevel::Avx2);
     const QSize pic(64, 48);
     std::mt19937 gen(7);
     std::vector<std::vector<QPointF>> lines = {
@@ -259,7 +286,7 @@ TEST(CoverageTest, EveryWayOfWorkingOutTheLanesGivesTheSameCover) {
                 const Grid rows = cover(Lanes::Rows);
                 ++curves;
                 if (cover(Lanes::PairedRows) != rows) ++pairedDiffering;
-                if (!PolyCapsuleCoverage::has(Lanes::Widest)) continue;
+                if (machineSimdLevel() < SimdLevel::Avx512) continue;
                 const Grid widest = cover(Lanes::Widest);
                 if (widest != rows) ++widestDiffering;
                 for (size_t k = 0; k < rows.size(); ++k)
@@ -269,6 +296,38 @@ TEST(CoverageTest, EveryWayOfWorkingOutTheLanesGivesTheSameCover) {
     }
     EXPECT_EQ(pairedDiffering, 0) << "of " << curves;
     EXPECT_LE(worst, 1) << "in " << widestDiffering << " of " << curves;
+}
+
+// Random strokes and flattened curves, at any sub-pixel place (partly off the picture), of
+// every width from a hair to wider than the picture's margin: the coverage at each level is the
+// scalar level's, byte for byte.
+TEST_P(CoverageAtLevel, EveryLevelGivesTheScalarCover) {
+    const QSize pic(64, 48);
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> place(-6.0, 70.0), offset(0, 30), half(0.2, 9.0);
+    int covered = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double ax = place(gen), ay = place(gen) - 10, r = half(gen);
+        const double bx = i % 7 == 0 ? ax : place(gen), by = i % 7 == 0 ? ay : place(gen) - 10;
+        std::vector<QPointF> pts{{ax, ay}};
+        flattenCubic(pts[0], {ax + offset(gen), ay - offset(gen)}, {bx - offset(gen), by},
+                     {bx, by}, 0.1, 64, pts);
+        auto grids = [&](SimdLevel level) {
+            const ScopedSimdLevel at(level);
+            std::vector<uint8_t> scratch;
+            std::vector<int> spans;
+            const PolyCapsuleCoverage poly(pts.data(), static_cast<int>(pts.size()), r,
+                                           pic.width(), 0, pic.height(), scratch, spans,
+                                           PolyCapsuleCoverage::Lanes::PairedRows);
+            return std::pair{capsuleGrid(ax, ay, bx, by, r, pic), coverageGrid(poly, pic)};
+        };
+        const auto want = grids(SimdLevel::Scalar);
+        const auto got = grids(GetParam());
+        ASSERT_EQ(got.first, want.first) << "stroke " << i;
+        ASSERT_EQ(got.second, want.second) << "curve " << i;
+        covered += std::count_if(want.second.begin(), want.second.end(), [](int c) { return c > 0; });
+    }
+    EXPECT_GT(covered, 100000);
 }
 
 // The thin line's coverage over rows top .. bottom - 1 of a w x h picture.

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "raster/PainterCanvas.h"
+#include "tests/raster/AtSimdLevel.h"
 #include "tests/raster/PictureDiff.h"
 #include "tests/tree/TreeTestUtil.h"
+#include "tree/ScaledCanvas.h"
 
 namespace ramelo::test {
 namespace {
@@ -106,7 +108,13 @@ QImage render(const TreeParams& p, const PassFrame& f, raster::Method method,
     return canvas.image();
 }
 
-TEST(PictureTest, FastRasterMatchesThePlainRendering) {
+using raster::AtSimdLevel;
+using raster::SimdLevel;
+
+class PictureAtLevel : public AtSimdLevel {};
+RAMELO_AT_EVERY_SIMD_LEVEL(PictureAtLevel);
+
+TEST_P(PictureAtLevel, FastRasterMatchesThePlainRendering) {
     struct Variant {
         const char* name;
         int preset;
@@ -161,6 +169,83 @@ TEST(PictureTest, FastRasterMatchesThePlainRendering) {
                 }
             }
         }
+    }
+}
+
+// The worst trees of every kind (two-way, three-way, winding, with leaves, flowers and
+// translucent colours, thin and wide pens), straight into the picture and through the scaled
+// canvas of a dense screen: every level draws the scalar level's picture, byte for byte (but
+// for a winding tree's few pixels at AVX-512, below).
+TEST_P(PictureAtLevel, EveryLevelDrawsTheScalarPicture) {
+    struct Tree {
+        const char* name;
+        TreeParams p;
+        double scale;
+    };
+    std::vector<Tree> trees;
+    TreeParams two;
+    two.NB = 12;
+    two.ND = 2;
+    two.LFOn = true;
+    two.BLVar = two.BWVar = true;
+    trees.push_back({"two-way", two, 1.0});
+    TreeParams three = two;
+    three.NB = 7;
+    three.ND = 3;
+    trees.push_back({"three-way", three, 1.0});
+    TreeParams winding = two;
+    winding.WB = true;
+    trees.push_back({"winding", winding, 1.0});
+    trees.push_back({"winding dense", winding, 2.0});
+    for (int preset = 0; preset < 4; ++preset) {
+        TreeParams p;
+        applyPreset(p, preset);
+        p.LFOn = true;
+        p.LT = preset % 4;
+        p.WB = preset % 2 == 1;
+        if (preset == 2) {
+            p.TrColor = colourField(0x8054300E);
+            p.ChgColor = colourField(0x10060404);
+            p.FlColor = colourField(0x40FFAAAA);
+        }
+        trees.push_back({"preset", p, preset == 3 ? 1.5 : 1.0});
+    }
+    TreeParams thin = winding;
+    thin.TW = 2;
+    trees.push_back({"thin winding", thin, 1.0});
+    const PassFrame frame{1001, 777, 1001, 579};
+    auto draw = [&](const Tree& t, SimdLevel level) {
+        raster::ScopedSimdLevel at(level);
+        PainterCanvas canvas;
+        canvas.setMethod(raster::Method::Fast);
+        SeededRandom random(23);
+        if (t.scale == 1.0) {
+            drawTree(t.p, frame, canvas, random);
+            return canvas.image();
+        }
+        ScaledCanvas scaled(canvas, t.scale);
+        drawTree(t.p, frame, scaled, random);
+        return canvas.image();
+    };
+    for (const Tree& t : trees) {
+        const QImage want = draw(t, SimdLevel::Scalar);
+        const QImage got = draw(t, GetParam());
+        ASSERT_EQ(got.size(), want.size()) << t.name;
+        // The one exception: at AVX-512 a small winding stroke's coverage is worked out over its
+        // whole bounds at once, in single precision from the bounds' first column rather than
+        // each row's, so that a rare pixel's rounding falls the other way (one level).
+        if (GetParam() == SimdLevel::Avx512 && t.p.WB) {
+            const Difference d = compare(got, want);
+            int differing = 0;
+            for (int y = 0; y < got.height(); ++y)
+                for (int x = 0; x < got.width(); ++x) differing += got.pixel(x, y) != want.pixel(x, y);
+            EXPECT_LE(d.maxDiff, 1) << t.name;
+            EXPECT_LE(differing, got.width() * got.height() / 10000) << t.name;
+            continue;
+        }
+        const std::string diff = pictureDifference(
+            got, want, std::string("level-") + raster::simdLevelName(GetParam()) + "-" + t.name);
+        EXPECT_TRUE(diff.empty()) << t.name << " x" << t.scale << ": " << diff;
     }
 }
 
