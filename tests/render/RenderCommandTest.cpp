@@ -512,7 +512,9 @@ TEST_F(RenderCommandTest, StopSignalEndsALongRenderAtOnceAndWritesNothing) {
         stopping.start();
         ASSERT_EQ(::kill(pid_t(p.processId()), c.signal), 0);
         ASSERT_TRUE(p.waitForFinished(10000));
-        EXPECT_LT(stopping.elapsed(), c.withinMs) << "ms from the signal to the end";
+        // The sanitizers slow every step between the signal and the exit several times over.
+        const qint64 within = c.withinMs * (qEnvironmentVariableIntValue("RAMELO_SANITIZED") ? 3 : 1);
+        EXPECT_LT(stopping.elapsed(), within) << "ms from the signal to the end";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), render::kExitInterrupted);
         EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("stopped"));
