@@ -28,23 +28,7 @@ namespace ramelo {
 namespace {
 
 bool isBlank(QChar c) {
-    const char16_t u = c.unicode();
-    return u == ' ' || u == '\t' || u == '\v' || u == '\f' || u == '\r';
-}
-
-QStringView trimBlanks(QStringView s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
-    return s.mid(b, e - b);
-}
-
-QStringView withoutQuotes(QStringView s) {
-    if (s.size() >= 2 && s.front() == s.back() && (s.front() == u'"' || s.front() == u'\'')) {
-        return s.mid(1, s.size() - 2);
-    }
-    return s;
+    return isIniBlank(c);
 }
 
 // Asks for large pages where a large buffer not yet touched lies: a 200 MB file read into fresh
@@ -84,6 +68,12 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
         bom = 2;
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         bom = 3;
+    } else if (bytes.startsWith("\xFE\xFF") || bytes.contains('\0')) {
+        // UTF-16BE, or UTF-16 without its mark (or no text at all): no key is read from it, and
+        // nothing may be written into it, which would leave a file of two encodings.
+        doc.readable_ = false;
+        doc.bytes_ = bytes;
+        return doc;
     } else {
         doc.encoding_ = TextEncoding::detect(bytes);
     }
@@ -264,8 +254,7 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
         const Line& line = lines_[i];
         if (line.parsed.kind == Kind::Section) break;
         if (nameIs(line, key)) {
-            return withoutQuotes(trimBlanks(valueOf(line)))
-                .toString();
+            return iniValueAsRead(valueOf(line)).toString();
         }
     }
     return std::nullopt;
@@ -299,6 +288,7 @@ void IniDocument::convertToUtf16() {
 }
 
 void IniDocument::setValue(QStringView section, QStringView key, QStringView text) {
+    if (!readable_) return;
     QString value = text.toString();
     value.replace(u'\r', u' ').replace(u'\n', u' ');
     // A character the file's code page lacks: the whole file becomes UTF-16LE first.
@@ -412,8 +402,27 @@ QByteArray IniDocument::render(const TextEncoding* convertTo) const {
     return out;
 }
 
+bool IniDocument::needsUtf16(QByteArrayView written) const {
+    if (encoding_.kind() == TextEncoding::Kind::Utf16Le) return false;
+    const QByteArrayView text = written.sliced(bom_.size());
+    // Plain ASCII reads the same in every encoding that is read here and by the Windows program.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; })) return false;
+    // Without a mark, the Windows program reads UTF-8 in its code page, where a name's last byte
+    // may take the line break into a character of its own; with the UTF-8 mark it reads no
+    // better.
+    if (encoding_.kind() == TextEncoding::Kind::Utf8) return true;
+    // A code page file is read by what its text looks like: a write must not make it look like
+    // another code page, or every other key would read differently.
+    return TextEncoding::detect(text).name() != encoding_.name();
+}
+
 QByteArray IniDocument::toBytes() const {
-    return render(nullptr);
+    QByteArray out = render(nullptr);
+    if (!edits_.empty() && needsUtf16(out)) {
+        const TextEncoding utf16 = TextEncoding::utf16le();
+        out = QByteArray("\xFF\xFE") + render(&utf16);
+    }
+    return out;
 }
 
 // --- Reading and replacing the file ---
@@ -543,7 +552,7 @@ QString lockPathOf(const QString& path) {
 QString textAsRead(QStringView text) {
     QString value = text.toString();
     value.replace(u'\r', u' ').replace(u'\n', u' ');
-    value = withoutQuotes(trimBlanks(value)).toString();
+    value = iniValueAsRead(value).toString();
     if (value.size() > TIniFile::kMaxText) {
         qsizetype cut = TIniFile::kMaxText;
         if (value[cut - 1].isHighSurrogate()) --cut;
@@ -627,6 +636,7 @@ void IniWriteBatch::commit() {
     const FileBytes before = readSettingsFile(path_);
     if (before.state == FileState::Unreadable) failWrite(path_);
     IniDocument doc = IniDocument::fromBytes(before.bytes);
+    if (!doc.readable()) failWrite(path_);
     if (!applyTo(doc)) {
         writes_.clear();
         return;
@@ -646,6 +656,7 @@ void IniWriteBatch::commit() {
     bool changed = true;
     if (!(now.stamp == before.stamp && now.bytes == before.bytes)) {
         doc = IniDocument::fromBytes(now.bytes);
+        if (!doc.readable()) failWrite(path_);
         changed = applyTo(doc);
     }
     if (changed && !replaceFile(target, doc.toBytes())) failWrite(path_);

@@ -21,10 +21,15 @@ namespace ramelo {
 // its bytes.
 //
 // Encoding: UTF-16LE or UTF-8 after their byte-order marks, UTF-8 when the text is valid UTF-8,
-// else a legacy code page (TextEncoding::detect). Edited lines are written in the same encoding;
-// a value the code page cannot hold turns the whole file, once, into UTF-16LE with its
-// byte-order mark, rather than lose a character. A new line ends as the file's first line does
-// (LF for a new file).
+// else a legacy code page (TextEncoding::detect). A UTF-16BE file, or one with NUL bytes and no
+// mark (UTF-16 without it), is not readable: it has no keys and must not be written.
+//
+// Edited lines are written in the same encoding while the Windows program reads them as this
+// program does; otherwise the whole file turns, once, into UTF-16LE with its byte-order mark:
+// when a value the code page cannot hold is written, when a UTF-8 file would hold anything but
+// ASCII (the Windows program reads a file without a UTF-16 mark in its code page), and when a
+// code page file would, after the edit, look like another code page. A new line ends as the
+// file's first line does (LF for a new file).
 class IniDocument {
   public:
     static IniDocument fromBytes(const QByteArray& bytes);
@@ -39,6 +44,8 @@ class IniDocument {
     void setValue(QStringView section, QStringView key, QStringView text);
 
     qsizetype lineCount() const { return lineCount_; }
+    // False for a file whose encoding cannot be read (see above).
+    bool readable() const { return readable_; }
     // "UTF-8", "UTF-16LE" or the code page's name.
     QByteArray encodingName() const { return encoding_.name(); }
 
@@ -74,6 +81,8 @@ class IniDocument {
     void scan();
     QByteArray encoded(QStringView text) const;
     QByteArray render(const TextEncoding* convertTo) const;
+    // Whether the edited text `written` must go to the file as UTF-16LE instead.
+    bool needsUtf16(QByteArrayView written) const;
     QByteArray convertRun(qsizetype from, qsizetype to, const TextEncoding& target) const;
     void convertToUtf16();
     void insertLine(qsizetype at, const QString& text, bool atEnd);
@@ -83,6 +92,7 @@ class IniDocument {
     bool nameIs(const Line& line, QStringView name) const;
 
     TextEncoding encoding_;
+    bool readable_ = true;
     QByteArray bom_;
     QByteArray bytes_;            // the file's bytes after the byte-order mark
     QString firstBreak_;          // the first line's break ("\r\n", "\n", "\r"), else "\n"
