@@ -11,6 +11,14 @@ namespace ramelo {
 
 namespace {
 
+bool isControlByte(char c) {
+    return uchar(c) < 0x20 || c == 0x7F;
+}
+
+bool isControlChar(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
 constexpr QStringConverter::Flags kUtf8Flags =
     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
@@ -66,7 +74,7 @@ bool isAsciiLetterByte(char c) {
 
 // How plausible a sample is as Japanese text in code page 932, or nothing when it cannot be
 // that (a byte that is no character there, a user-defined character). Kana, Japanese
-// punctuation and the common kanji (JIS level 1) count for it. A kanji whose second byte is an
+// punctuation and kanji count for it. A kanji whose second byte is an
 // ASCII letter and that stands next to another ASCII letter counts against it: that is what a
 // Western accented letter inside a word looks like read in this code page ("João" reads
 // "Jo縊", "Œuvre" reads "蛍vre"). A lone half-width katakana, one byte like a Western letter,
@@ -74,16 +82,21 @@ bool isAsciiLetterByte(char c) {
 std::optional<int> japaneseScore(QByteArrayView s) {
     QStringDecoder decoder("Shift_JIS", QStringConverter::Flag::Stateless);
     if (!decoder.isValid()) return std::nullopt;
-    auto letterAt = [&](qsizetype i) { return i >= 0 && i < s.size() && isAsciiLetterByte(s[i]); };
     auto halfWidthAt = [&](qsizetype i) {
         return i >= 0 && i < s.size() && uchar(s[i]) >= 0xA1 && uchar(s[i]) <= 0xDF;
     };
     int score = 0;
+    bool afterLetter = false;  // the character before is an ASCII letter
+    bool afterHalfWidth = false;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const uchar lead = uchar(s[i]);
+        const bool letter = afterLetter;
+        const bool halfWidth = afterHalfWidth;
+        afterLetter = isAsciiLetterByte(char(lead));
+        afterHalfWidth = halfWidthAt(i);
         if (lead < 0x80) continue;
-        if (halfWidthAt(i)) {
-            score += halfWidthAt(i - 1) || halfWidthAt(i + 1) ? 1 : -1;
+        if (afterHalfWidth) {
+            score += halfWidth || halfWidthAt(i + 1) ? 1 : -1;
             continue;
         }
         const bool leadByte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
@@ -100,11 +113,8 @@ std::optional<int> japaneseScore(QByteArrayView s) {
         } else if (u >= 0xFF01 && u <= 0xFF5E) {
             score += 1;  // full-width letters and digits
         } else if (u >= 0x4E00 && u <= 0x9FFF) {
-            if (isAsciiLetterByte(char(trail)) && (letterAt(i - 1) || letterAt(i + 2))) {
-                score -= 3;
-            } else if (lead < 0x98 || (lead == 0x98 && trail <= 0x72)) {
-                score += 1;
-            }
+            const bool nextLetter = i + 2 < s.size() && isAsciiLetterByte(s[i + 2]);
+            score += isAsciiLetterByte(char(trail)) && (letter || nextLetter) ? -3 : 1;
         }
         ++i;
     }
@@ -238,13 +248,30 @@ QChar* TextEncoding::decodeInto(QChar* out, QByteArrayView bytes) const {
         case Kind::CodePage:
             break;
     }
+    // The control characters are taken as they are, as the Windows code pages have them: ICU's
+    // IBM tables (its Shift_JIS among them) swap 0x1A, 0x1C and 0x7F, which would make a line read
+    // differently here than in the same file seen as ASCII. They are never a character's second
+    // byte, so the text between them decodes on its own.
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && !isControlByte(bytes[j])) ++j;
+        if (j > i) out = decodeRun(out, bytes.sliced(i, j - i));
+        while (j < n && isControlByte(bytes[j])) *out++ = QChar(uchar(bytes[j++]));
+        i = j;
+    }
+    return out;
+}
+
+QChar* TextEncoding::decodeRun(QChar* out, QByteArrayView bytes) const {
     // ICU's converters, as Qt drives them, drop an unfinished character at the end of what they
     // are given, without a substitute: a line that ends in a lone lead byte would lose it, and
-    // a line of just that byte would read as nothing. So such a piece is decoded with a line
-    // feed after it, which ends the character as a substitute (LF is a second byte in no code
-    // page taken here), and the line feed is dropped again.
+    // a line of just that byte would read as nothing. So such a run is decoded with a line feed
+    // after it, which ends the character as a substitute (LF is a second byte in no code page
+    // taken here), and the line feed is dropped again.
     decoder_->resetState();
-    if (bytes.isEmpty() || uchar(bytes.back()) < 0x80) return decoder_->appendToBuffer(out, bytes);
+    if (uchar(bytes.back()) < 0x80) return decoder_->appendToBuffer(out, bytes);
     QByteArray ended;
     ended.reserve(bytes.size() + 1);
     ended.append(bytes).append('\n');
@@ -268,7 +295,15 @@ std::optional<QByteArray> TextEncoding::encode(QStringView text) const {
             break;
     }
     QStringEncoder encoder(codePage_.constData(), QStringConverter::Flag::Stateless);
-    QByteArray out = encoder(text);
+    QByteArray out;
+    qsizetype i = 0;
+    while (i < text.size()) {  // control characters as they are (see decodeInto)
+        qsizetype j = i;
+        while (j < text.size() && !isControlChar(text[j])) ++j;
+        if (j > i) out += encoder(text.sliced(i, j - i));
+        while (j < text.size() && isControlChar(text[j])) out += char(text[j++].unicode());
+        i = j;
+    }
     // A character the code page lacks is an error, or comes back as another character.
     if (encoder.hasError() || decode(out) != text) return std::nullopt;
     return out;

@@ -43,6 +43,8 @@ class TextEncoding {
 
   private:
     TextEncoding(Kind kind, QByteArray codePage);
+    // A code page's bytes without control characters.
+    QChar* decodeRun(QChar* out, QByteArrayView bytes) const;
 
     Kind kind_ = Kind::Utf8;
     QByteArray codePage_;

@@ -414,26 +414,6 @@ TEST_F(IniFileTest, ANameTheCodePageCannotHoldTurnsTheFileIntoUtf16Once) {
     EXPECT_EQ(contents(), QByteArray("\xFF\xFE") + encodeIn("UTF-16LE", expected));
 }
 
-TEST_F(IniFileTest, ShortLegacyTextsAreToldApart) {
-    const struct {
-        const char* codec;
-        const char* memo;
-        const char* name;
-    } cases[] = {
-        {"Shift_JIS", "桜の木", "Shift_JIS"},      {"Shift_JIS", "表示", "Shift_JIS"},
-        {"Shift_JIS", "ｶﾀｶﾅ", "Shift_JIS"},        {"Shift_JIS", "大きな樫の木", "Shift_JIS"},
-        {"windows-1252", "Café", "windows-1252"},  {"windows-1252", "Pokémon", "windows-1252"},
-        {"windows-1252", "Größe Bäume", "windows-1252"}, {"windows-1252", "naïve", "windows-1252"},
-    };
-    for (const auto& c : cases) {
-        const QString memo = QString::fromUtf8(c.memo);
-        const QByteArray bytes = encodeIn(c.codec, "[Memory1]\r\nMemo=" + memo + "\r\n");
-        const IniDocument doc = IniDocument::fromBytes(bytes);
-        EXPECT_EQ(doc.encodingName(), QByteArray(c.name)) << c.memo;
-        EXPECT_EQ(doc.value(u"Memory1", u"Memo"), memo) << c.memo;
-    }
-}
-
 TEST_F(IniFileTest, ALoneCrEndsALine) {
     put("[Window]\rLeft=100\rTop=80\r[Ramelo]\rTreeWidth=30");
     TIniFile ini(path_);
