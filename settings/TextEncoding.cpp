@@ -142,13 +142,13 @@ int westernScore(QByteArrayView s) {
 }
 
 // Whether the sample is better read as Japanese in code page 932 than as Western text; a tie
-// goes to Japanese only where the desktop's language is Japanese.
+// goes to Japanese only where the program's language (the desktop's) is Japanese.
 bool readsAsJapanese(const QByteArray& sample) {
     const std::optional<int> japanese = japaneseScore(sample);
     if (!japanese || *japanese <= 0) return false;
     const int western = westernScore(sample);
     if (*japanese != western) return *japanese > western;
-    return QLocale::system().language() == QLocale::Japanese;
+    return QLocale().language() == QLocale::Japanese;
 }
 
 }  // namespace

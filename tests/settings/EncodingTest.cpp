@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -23,21 +24,22 @@ namespace {
 // Windows-1252 holds: the accented letters that read as plausible kanji in code page 932 among
 // them (ã, õ, ç, œ, Œ before a letter).
 const char* const kWesternNames[] = {
-    "João",      "São Paulo", "Irmão",        "Coração", "Limões",  "Açúcar",   "Conceição",
-    "Maçã",      "Œuvre",     "Cœur",         "Œil",     "Café",    "Pokémon",  "Crème brûlée",
-    "Forêt",     "Noël",      "Garçon",       "Élise",   "naïve",   "Größe Bäume", "Müller",
-    "Straße",    "Fußgänger", "Ærø",          "Søren",   "Åsa",     "Björk",    "Østerbro",
-    "Jökull",    "Ångström",  "Niño",         "Señor",   "Mañana",  "Árbol",    "Corazón",
-    "Jalapeño",  "Pingüino",
+    "João",     "São Paulo", "Irmão",  "Coração", "Limões", "Açúcar",      "Conceição",
+    "Maçã",     "Œuvre",     "Cœur",   "Œil",     "Café",   "Pokémon",     "Crème brûlée",
+    "Forêt",    "Noël",      "Garçon", "Élise",   "naïve",  "Größe Bäume", "Müller",
+    "Straße",   "Fußgänger", "Ærø",    "Søren",   "Åsa",    "Björk",       "Østerbro",
+    "Jökull",   "Ångström",  "Niño",   "Señor",   "Mañana", "Árbol",       "Corazón",
+    "Jalapeño", "Pingüino",
 };
 
 // Names in kana and in common kanji, which code page 932 holds; several kanji have an ASCII
 // letter as their second byte (紅葉, 北海道, 山).
 const char* const kJapaneseNames[] = {
-    "桜の木", "表示",   "大きな樫の木", "山",     "田中",   "森",     "林",       "松",
-    "秋の楓", "紅葉",   "さくら",       "ひまわり", "チューリップ", "モミジ", "梅", "竹",
-    "杉の木", "銀杏",   "椿",           "藤棚",   "楓",     "柳",     "桃の花",   "夕焼けの木",
-    "ｶﾀｶﾅ",   "小さな木", "北海道",     "冬の森", "木漏れ日", "欅",   "楡",       "槇",
+    "桜の木",   "表示",   "大きな樫の木", "山",     "田中",     "森",           "林",
+    "松",       "秋の楓", "紅葉",         "さくら", "ひまわり", "チューリップ", "モミジ",
+    "梅",       "竹",     "杉の木",       "銀杏",   "椿",       "藤棚",         "楓",
+    "柳",       "桃の花", "夕焼けの木",   "ｶﾀｶﾅ",   "小さな木", "北海道",       "冬の森",
+    "木漏れ日", "欅",     "楡",           "槇",
 };
 
 QByteArray encodeIn(const char* codec, const QString& text) {
@@ -55,17 +57,23 @@ const NameTable kTables[] = {
     {"Shift_JIS", {std::begin(kJapaneseNames), std::end(kJapaneseNames)}},
 };
 
-TEST(SettingsCodePage, WesternAndJapaneseNamesAreReadInTheirCodePage) {
-    for (const NameTable& table : kTables) {
-        ASSERT_GE(table.names.size(), 20u);
-        for (const char* name : table.names) {
-            const QString memo = QString::fromUtf8(name);
-            const IniDocument doc =
-                IniDocument::fromBytes(encodeIn(table.codec, "[Memory1]\r\nMemo=" + memo + "\r\n"));
-            EXPECT_EQ(doc.encodingName(), QByteArray(table.codec)) << name;
-            EXPECT_EQ(doc.value(u"Memory1", u"Memo"), memo) << name;
+TEST(SettingsCodePage, WesternAndJapaneseNamesAreReadInTheirCodePageOnAnyDesktop) {
+    // The desktop's language breaks a tie only: it must not turn Western names Japanese.
+    for (const QLocale& desktop : {QLocale::c(), QLocale(QLocale::Japanese, QLocale::Japan),
+                                   QLocale(QLocale::Portuguese, QLocale::Brazil)}) {
+        QLocale::setDefault(desktop);
+        for (const NameTable& table : kTables) {
+            ASSERT_GE(table.names.size(), 20u);
+            for (const char* name : table.names) {
+                const QString memo = QString::fromUtf8(name);
+                const IniDocument doc = IniDocument::fromBytes(
+                    encodeIn(table.codec, "[Memory1]\r\nMemo=" + memo + "\r\n"));
+                EXPECT_EQ(doc.encodingName(), QByteArray(table.codec)) << name;
+                EXPECT_EQ(doc.value(u"Memory1", u"Memo"), memo) << name;
+            }
         }
     }
+    QLocale::setDefault(QLocale::c());
 }
 
 // --- The Windows program as the peer ---
@@ -84,7 +92,8 @@ std::map<QString, std::map<QString, QString>> readAsWindows(const QByteArray& by
             for (qsizetype i = 0; i < bytes.size(); ++i) {
                 const uchar b = uchar(bytes[i]);
                 if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
-                    EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] != '\r' && bytes[i + 1] != '\n')
+                    EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] != '\r' &&
+                                bytes[i + 1] != '\n')
                         << "a line break inside a character at byte " << i;
                     ++i;
                 }
@@ -119,13 +128,25 @@ struct PeerCase {
 std::vector<PeerCase> peerCases() {
     std::vector<PeerCase> cases = {
         {"new file, Japanese name", nullptr, "Shift_JIS", {}, "桜の木", "UTF-16LE"},
-        {"ASCII file, Portuguese name", "UTF-8", "windows-1252", {"oak", "elm"}, "João",
+        {"ASCII file, Portuguese name",
+         "UTF-8",
+         "windows-1252",
+         {"oak", "elm"},
+         "João",
          "UTF-16LE"},
         {"UTF-8 file with names", "UTF-8", "Shift_JIS", {"桜の木", "João"}, "oak", "UTF-16LE"},
-        {"code page 932 file, a name it cannot hold", "Shift_JIS", "Shift_JIS", {"桜の木", "表示"},
-         "Café", "UTF-16LE"},
-        {"Windows-1252 file, a name it cannot hold", "windows-1252", "windows-1252",
-         {"João", "Œuvre"}, "桜の木", "UTF-16LE"},
+        {"code page 932 file, a name it cannot hold",
+         "Shift_JIS",
+         "Shift_JIS",
+         {"桜の木", "表示"},
+         "Café",
+         "UTF-16LE"},
+        {"Windows-1252 file, a name it cannot hold",
+         "windows-1252",
+         "windows-1252",
+         {"João", "Œuvre"},
+         "桜の木",
+         "UTF-16LE"},
     };
     // Each table of names in its own code page, nine names a file, one more stored: the file
     // stays in its code page.
@@ -133,9 +154,12 @@ std::vector<PeerCase> peerCases() {
         const char* stored = table.names.front();
         for (size_t from = 0; from < table.names.size(); from += 9) {
             const size_t to = std::min(table.names.size(), from + 9);
-            cases.push_back({table.codec, table.codec, table.codec,
+            cases.push_back({table.codec,
+                             table.codec,
+                             table.codec,
                              {table.names.begin() + long(from), table.names.begin() + long(to)},
-                             stored, table.codec});
+                             stored,
+                             table.codec});
         }
     }
     return cases;
