@@ -116,7 +116,8 @@ enum class IniValueKind { Text, Integer, Boolean, Real };
 // once: the new text goes to a temporary file in the same folder that is flushed to the disk
 // and then renamed over the file, so the file is only ever the whole old or the whole new one.
 // When no write changes a value the file is not touched at all. A refused save throws
-// SettingsWriteError and leaves the file as it was.
+// SettingsWriteError and leaves the file as it was; so does a save into a file whose encoding is
+// not read (IniDocument::readable).
 class IniWriteBatch {
   public:
     // `locale` gives the decimal separator of Real values.
@@ -156,7 +157,8 @@ struct FileStamp {
 
 // The settings file object: bound to a path. The first read reads the file, and later reads read
 // it again only when it has changed since (so an operation's many reads cost one); a missing or
-// unreadable file, or a path that is not a regular file (a FIFO, a device), reads as empty. Each write is a save of its own (see
+// unreadable file, one in an encoding that is not read, or a path that is not a regular file (a
+// FIFO, a device), reads as empty. Each write is a save of its own (see
 // IniWriteBatch); an operation that writes several keys uses one IniWriteBatch instead.
 class TIniFile {
   public:
