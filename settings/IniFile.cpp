@@ -337,19 +337,10 @@ void IniDocument::setValue(QStringView section, QStringView key, QStringView tex
 }
 
 QByteArray IniDocument::convertRun(qsizetype from, qsizetype to, const TextEncoding& target) const {
-    // Only a code page is ever converted: one byte per line-break unit.
-    QByteArray out;
-    qsizetype pos = from;
-    while (pos < to) {
-        qsizetype end = pos;
-        while (end < to && bytes_[end] != '\n' && bytes_[end] != '\r') ++end;
-        out += *target.encode(encoding_.decode(QByteArrayView(bytes_.constData() + pos, end - pos)));
-        qsizetype breakEnd = end;
-        if (end < to) breakEnd = end + (bytes_[end] == '\r' && end + 1 < to && bytes_[end + 1] == '\n' ? 2 : 1);
-        out += *target.encode(QString::fromLatin1(bytes_.constData() + end, breakEnd - end));
-        pos = breakEnd;
-    }
-    return out;
+    // Only UTF-8 and code pages are ever converted. Neither lets a character take in a line
+    // break (a code page's control characters decode on their own), so a run of many lines
+    // decodes in one piece, each break to its own unit.
+    return *target.encode(encoding_.decode(QByteArrayView(bytes_.constData() + from, to - from)));
 }
 
 QByteArray IniDocument::render(const TextEncoding* convertTo) const {
