@@ -153,8 +153,12 @@ app_close() {
 
 shot() { import -window root "$tmp/$1.png" || fail "screenshot failed"; }
 
+# The settings file's text: it is UTF-16LE (with its mark) once it holds a name that is not ASCII.
+ini_text() {
+  if [ "$(head -c2 "$ini" | od -An -tx1 | tr -d ' ')" = fffe ]; then iconv -f UTF-16 -t UTF-8 "$ini"; else cat "$ini"; fi
+}
 # ini_value KEY: the first value of KEY in the settings file.
-ini_value() { sed -n "s/^$1=//p" "$ini" | head -1 | tr -d '\r'; }
+ini_value() { ini_text | sed -n "s/^$1=//p" | head -1 | tr -d '\r'; }
 
 # Where a picture of bw x bh logical pixels stands on screen, scaled into Image1 by one factor
 # and centred, for a window of the given scale (1, or the QT_SCALE_FACTOR): sets pic_x, pic_y,
