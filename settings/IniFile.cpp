@@ -69,8 +69,9 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         bom = 3;
     } else if (bytes.startsWith("\xFE\xFF") || bytes.contains('\0')) {
-        // UTF-16BE, or UTF-16 without its mark (or no text at all): no key is read from it, and
-        // nothing may be written into it, which would leave a file of two encodings.
+        // UTF-16BE, or UTF-16 without its mark (NUL bytes are text in no other encoding read
+        // here): no key is read from it, and nothing may be written into it, which would leave
+        // a file of two encodings.
         doc.readable_ = false;
         doc.bytes_ = bytes;
         return doc;

@@ -74,11 +74,11 @@ bool isAsciiLetterByte(char c) {
 
 // How plausible a sample is as Japanese text in code page 932, or nothing when it cannot be
 // that (a byte that is no character there, a user-defined character). Kana, Japanese
-// punctuation and kanji count for it. A kanji whose second byte is an
-// ASCII letter and that stands next to another ASCII letter counts against it: that is what a
-// Western accented letter inside a word looks like read in this code page ("João" reads
-// "Jo縊", "Œuvre" reads "蛍vre"). A lone half-width katakana, one byte like a Western letter,
-// counts a little against it; a run of them is Japanese.
+// punctuation and kanji count for it. A kanji whose second byte is an ASCII letter and that
+// stands next to another ASCII letter counts against it: that is what a Western accented letter
+// inside a word looks like read in this code page ("João" reads "Jo縊", "Œuvre" reads "蛍vre").
+// A lone half-width katakana, one byte like a Western letter, counts a little against it; a run
+// of them is Japanese.
 std::optional<int> japaneseScore(QByteArrayView s) {
     QStringDecoder decoder("Shift_JIS", QStringConverter::Flag::Stateless);
     if (!decoder.isValid()) return std::nullopt;
