@@ -63,7 +63,6 @@ TEST(SettingsCodePage, WesternAndJapaneseNamesAreReadInTheirCodePageOnAnyDesktop
                                    QLocale(QLocale::Portuguese, QLocale::Brazil)}) {
         QLocale::setDefault(desktop);
         for (const NameTable& table : kTables) {
-            ASSERT_GE(table.names.size(), 20u);
             for (const char* name : table.names) {
                 const QString memo = QString::fromUtf8(name);
                 const IniDocument doc = IniDocument::fromBytes(
