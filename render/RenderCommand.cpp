@@ -27,6 +27,7 @@
 #include "render/StopSignal.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
+#include "settings/ValueText.h"
 #include "export/SvgWriter.h"
 #include "export/WorkerPool.h"
 #include "tree/TreeDrawer.h"
@@ -99,29 +100,19 @@ uint32_t parseBackground(const QString& text) {
         QStringLiteral("--background must be white, transparent or #RRGGBB, not \"%1\"").arg(text));
 }
 
-// A value as the settings file reads it: without the blanks around it and without one pair of
-// matching quotation marks.
-QString settingsValueText(QString value) {
-    value = value.trimmed();
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
-        value.back() == value.front()) {
-        value = value.mid(1, value.size() - 2);
-    }
-    return value;
-}
-
 void applySetting(const QString& assignment, TreeParams& params) {
     const qsizetype eq = assignment.indexOf(QLatin1Char('='));
     if (eq <= 0) {
         throw UsageError(QStringLiteral("--set needs NAME=VALUE with a settings key, not \"%1\"")
                              .arg(assignment));
     }
-    const QString name = assignment.left(eq).trimmed();
+    const QString name = trimIniBlanks(assignment.left(eq)).toString();
     const ParamKey* key = findParamKey(name);
     if (!key) {
         throw UsageError(QStringLiteral("--set: \"%1\" is not a tree settings key").arg(name));
     }
-    const QString value = settingsValueText(assignment.mid(eq + 1));
+    // Blanks and quotes go as in the settings file, so a value means the same in either place.
+    const QString value = iniValueAsRead(assignment.mid(eq + 1)).toString();
     if (!setParamFromText(params, *key, value)) {
         throw UsageError(QStringLiteral("--set: \"%1\" is not a valid value for %2")
                              .arg(value, QString::fromLatin1(key->name)));

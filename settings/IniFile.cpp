@@ -30,23 +30,7 @@ namespace ramelo {
 namespace {
 
 bool isBlank(QChar c) {
-    const char16_t u = c.unicode();
-    return u == ' ' || u == '\t' || u == '\v' || u == '\f' || u == '\r';
-}
-
-QStringView trimBlanks(QStringView s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
-    return s.mid(b, e - b);
-}
-
-QStringView withoutQuotes(QStringView s) {
-    if (s.size() >= 2 && s.front() == s.back() && (s.front() == u'"' || s.front() == u'\'')) {
-        return s.mid(1, s.size() - 2);
-    }
-    return s;
+    return isIniBlank(c);
 }
 
 // Asks for large pages where a large buffer not yet touched lies: a 200 MB file read into fresh
@@ -87,6 +71,13 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
         doc.unit_ = 2;
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         doc.bomLength_ = 3;
+    } else if (bytes.startsWith("\xFE\xFF") || bytes.contains('\0')) {
+        // UTF-16BE, or UTF-16 without its mark (NUL bytes are text in no other encoding read
+        // here): no key is read from it, and nothing may be written into it, which would leave
+        // a file of two encodings.
+        doc.readable_ = false;
+        doc.file_ = bytes;
+        return doc;
     } else {
         doc.encoding_ = TextEncoding::detect(bytes);
         doc.unit_ = doc.encoding_.kind() == TextEncoding::Kind::Utf16Le ? 2 : 1;
@@ -563,11 +554,12 @@ IniDocument::Parsed IniDocument::parse(QStringView text) {
 }
 
 std::optional<QString> IniDocument::value(QStringView section, QStringView key) const {
+    if (!readable_) return std::nullopt;
     const int s = sectionState(section);
     if (s < 0) return std::nullopt;
     const std::optional<LineRef> line = findKey(states_[size_t(s)], key);
     if (!line) return std::nullopt;
-    return withoutQuotes(trimBlanks(valueOf(*line))).toString();
+    return iniValueAsRead(valueOf(*line)).toString();
 }
 
 int IniDocument::newLine(const QString& text) {
@@ -591,6 +583,7 @@ void IniDocument::convertToUtf16() {
 }
 
 void IniDocument::setValue(QStringView section, QStringView key, QStringView text) {
+    if (!readable_) return;
     QString value = text.toString();
     value.replace(u'\r', u' ').replace(u'\n', u' ');
     // A character the file's code page lacks: the whole file becomes UTF-16LE first.
@@ -649,20 +642,10 @@ qsizetype IniDocument::lineCount() const {
 }
 
 QByteArray IniDocument::convertRun(qsizetype from, qsizetype to, const TextEncoding& target) const {
-    // Only a code page is ever converted: one byte per line-break unit.
-    const char* d = data();
-    QByteArray out;
-    qsizetype pos = from;
-    while (pos < to) {
-        qsizetype end = pos;
-        while (end < to && d[end] != '\n' && d[end] != '\r') ++end;
-        out += *target.encode(encoding_.decode(QByteArrayView(d + pos, end - pos)));
-        qsizetype after = end;
-        if (end < to) after = end + (d[end] == '\r' && end + 1 < to && d[end + 1] == '\n' ? 2 : 1);
-        out += *target.encode(QString::fromLatin1(d + end, after - end));
-        pos = after;
-    }
-    return out;
+    // Only UTF-8 and code pages are ever converted. Neither lets a character take in a line
+    // break (a code page's control characters decode on their own), so a run of many lines
+    // decodes in one piece, each break to its own unit.
+    return *target.encode(encoding_.decode(QByteArrayView(data() + from, to - from)));
 }
 
 bool IniDocument::render(const TextEncoding* convertTo, const ByteSink& sink) const {
@@ -745,13 +728,46 @@ bool IniDocument::render(const TextEncoding* convertTo, const ByteSink& sink) co
 }
 
 bool IniDocument::writeTo(const ByteSink& sink) const {
+    if (needsUtf16()) {
+        const TextEncoding utf16 = TextEncoding::utf16le();
+        return sink(QByteArrayView("\xFF\xFE", 2)) && render(&utf16, sink);
+    }
     return render(nullptr, sink);
+}
+
+bool IniDocument::needsUtf16() const {
+    if (!readable_ || edits_.empty() || encoding_.kind() == TextEncoding::Kind::Utf16Le) {
+        return false;
+    }
+    // Plain ASCII reads the same in every encoding that is read here and by the Windows program.
+    // The document is walked without being held: the walk stops at the first other byte.
+    qsizetype skip = bomLength_;
+    const bool ascii = render(nullptr, [&skip](QByteArrayView piece) {
+        const qsizetype from = std::min(skip, piece.size());
+        skip -= from;
+        return std::all_of(piece.begin() + from, piece.end(),
+                           [](char c) { return uchar(c) < 0x80; });
+    });
+    if (ascii) return false;
+    // Without a mark, the Windows program reads UTF-8 in its code page, where a name's last byte
+    // may take the line break into a character of its own; with the UTF-8 mark it reads no
+    // better.
+    if (encoding_.kind() == TextEncoding::Kind::Utf8) return true;
+    // A code page file is read by what its text looks like: a write must not make it look like
+    // another code page, or every other key would read differently.
+    QByteArray text;
+    text.reserve(size() + 256);
+    render(nullptr, [&](QByteArrayView piece) {
+        text.append(piece);
+        return true;
+    });
+    return TextEncoding::detect(text.sliced(bomLength_)).name() != encoding_.name();
 }
 
 QByteArray IniDocument::toBytes() const {
     QByteArray out;
     out.reserve(file_.size() + 256);
-    render(nullptr, [&](QByteArrayView piece) {
+    writeTo([&](QByteArrayView piece) {
         out.append(piece);
         return true;
     });
@@ -965,7 +981,7 @@ std::string writeErrorText(const QString& path) {
 QString textAsRead(QStringView text) {
     QString value = text.toString();
     value.replace(u'\r', u' ').replace(u'\n', u' ');
-    value = withoutQuotes(trimBlanks(value)).toString();
+    value = iniValueAsRead(value).toString();
     if (value.size() > TIniFile::kMaxText) {
         qsizetype cut = TIniFile::kMaxText;
         if (value[cut - 1].isHighSurrogate()) --cut;
@@ -1055,6 +1071,7 @@ void IniWriteBatch::commit() {
     FileBytes before = readSettingsFile(path_);
     if (before.state == FileState::Unreadable) failWrite(path_);
     IniDocument doc = IniDocument::fromBytes(before.bytes);
+    if (!doc.readable()) failWrite(path_);
     if (!applyTo(doc)) {
         writes_.clear();
         return;
@@ -1083,6 +1100,7 @@ void IniWriteBatch::commit() {
         const FileBytes now = readSettingsFile(target);
         if (now.state == FileState::Unreadable) failWrite(path_);
         doc = IniDocument::fromBytes(now.bytes);
+        if (!doc.readable()) failWrite(path_);
         changed = applyTo(doc);
     }
     if (!modeAllowsWriting(target)) failWrite(path_);

@@ -26,10 +26,15 @@ namespace ramelo {
 // of millions of key lines thus costs its bytes plus one entry per distinct key name.
 //
 // Encoding: UTF-16LE or UTF-8 after their byte-order marks, UTF-8 when the text is valid UTF-8,
-// else a legacy code page (TextEncoding::detect). Edited lines are written in the same encoding;
-// a value the code page cannot hold turns the whole file, once, into UTF-16LE with its
-// byte-order mark, rather than lose a character. A new line ends as the file's first line does
-// (LF for a new file).
+// else a legacy code page (TextEncoding::detect). A UTF-16BE file, or one with NUL bytes and no
+// mark (UTF-16 without it), is not readable: it has no keys and must not be written.
+//
+// Edited lines are written in the same encoding while the Windows program reads them as this
+// program does; otherwise the whole file turns, once, into UTF-16LE with its byte-order mark:
+// when a value the code page cannot hold is written, when a UTF-8 file would hold anything but
+// ASCII (the Windows program reads a file without a UTF-16 mark in its code page), and when a
+// code page file would, after the edit, look like another code page. A new line ends as the
+// file's first line does (LF for a new file).
 class IniDocument {
   public:
     // Receives the document's bytes piece by piece; false stops the writing.
@@ -51,6 +56,8 @@ class IniDocument {
 
     // Counts the lines (a walk over the whole text).
     qsizetype lineCount() const;
+    // False for a file whose encoding cannot be read (see above).
+    bool readable() const { return readable_; }
     // "UTF-8", "UTF-16LE" or the code page's name.
     QByteArray encodingName() const { return encoding_.name(); }
 
@@ -128,6 +135,8 @@ class IniDocument {
     int newLine(const QString& text);
     QByteArray encoded(QStringView text) const;
     bool render(const TextEncoding* convertTo, const ByteSink& sink) const;
+    // Whether the edited document must go to the file as UTF-16LE instead (see above).
+    bool needsUtf16() const;
     QByteArray convertRun(qsizetype from, qsizetype to, const TextEncoding& target) const;
     void convertToUtf16();
 
@@ -135,6 +144,7 @@ class IniDocument {
     QByteArray file_;             // the file's bytes, byte-order mark included
     qsizetype bomLength_ = 0;
     qsizetype unit_ = 1;          // bytes a code unit: 2 in UTF-16LE
+    bool readable_ = true;
     QString firstBreak_;          // the first line's break ("\r\n", "\n", "\r"), else "\n"
     QByteArray lineBreak_;        // the same, encoded
     bool endsWithBreak_ = true;   // the file's last line ends in a break (or the file is empty)
@@ -157,7 +167,8 @@ enum class IniValueKind { Text, Integer, Boolean, Real };
 // once: the new text goes to a temporary file in the same folder that is flushed to the disk
 // and then renamed over the file, so the file is only ever the whole old or the whole new one.
 // When no write changes a value the file is not touched at all. A refused save throws
-// SettingsWriteError and leaves the file as it was.
+// SettingsWriteError and leaves the file as it was; so does a save into a file whose encoding is
+// not read (IniDocument::readable).
 class IniWriteBatch {
   public:
     // `locale` gives the decimal separator of Real values.
@@ -205,7 +216,8 @@ struct FileStamp {
 
 // The settings file object: bound to a path. The first read reads the file, and later reads read
 // it again only when it has changed since (so an operation's many reads cost one); a missing or
-// unreadable file, or a path that is not a regular file (a FIFO, a device), reads as empty. Each write is a save of its own (see
+// unreadable file, one in an encoding that is not read, or a path that is not a regular file (a
+// FIFO, a device), reads as empty. Each write is a save of its own (see
 // IniWriteBatch); an operation that writes several keys uses one IniWriteBatch instead.
 class TIniFile {
   public:

@@ -1,6 +1,7 @@
 #include "settings/TextEncoding.h"
 
 #include <QByteArrayList>
+#include <QLocale>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
@@ -10,8 +11,12 @@ namespace ramelo {
 
 namespace {
 
-bool isAsciiLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+bool isControlByte(char c) {
+    return uchar(c) < 0x20 || c == 0x7F;
+}
+
+bool isControlChar(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
 }
 
 constexpr QStringConverter::Flags kUtf8Flags =
@@ -63,32 +68,87 @@ QByteArray detectorAnswer(const QByteArray& sample) {
     return answer;
 }
 
-// Whether the sample reads as Japanese text in code page 932: it decodes without an error,
-// gives no user-defined characters, and no single character stands between two Latin letters
-// (as a Western "é" between letters would, read as a kanji).
-bool plausibleCodePage932(const QByteArray& sample) {
+bool isAsciiLetterByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// How plausible a sample is as Japanese text in code page 932, or nothing when it cannot be
+// that (a byte that is no character there, a user-defined character). Kana, Japanese
+// punctuation and kanji count for it. A kanji whose second byte is an ASCII letter and that
+// stands next to another ASCII letter counts against it: that is what a Western accented letter
+// inside a word looks like read in this code page ("João" reads "Jo縊", "Œuvre" reads "蛍vre").
+// A lone half-width katakana, one byte like a Western letter, counts a little against it; a run
+// of them is Japanese.
+std::optional<int> japaneseScore(QByteArrayView s) {
     QStringDecoder decoder("Shift_JIS", QStringConverter::Flag::Stateless);
-    if (!decoder.isValid()) return false;
-    const QString text = decoder(sample);
-    if (decoder.hasError()) return false;
-    // A lone half-width katakana is one byte, as likely a Western letter ("¾", "Ê"): Japanese
-    // needs a character of two bytes, or two half-width katakana in a row.
+    if (!decoder.isValid()) return std::nullopt;
     auto halfWidthAt = [&](qsizetype i) {
-        return i >= 0 && i < text.size() && text[i].unicode() >= 0xFF61 && text[i].unicode() <= 0xFF9F;
+        return i >= 0 && i < s.size() && uchar(s[i]) >= 0xA1 && uchar(s[i]) <= 0xDF;
     };
-    bool japanese = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u < 0x80) continue;
-        if (halfWidthAt(i) && !halfWidthAt(i - 1) && !halfWidthAt(i + 1)) continue;
-        if (u == 0xFFFD || (u >= 0xE000 && u <= 0xF8FF)) return false;
-        if (i > 0 && i + 1 < text.size() && isAsciiLetter(text[i - 1]) &&
-            isAsciiLetter(text[i + 1])) {
-            return false;
+    int score = 0;
+    bool afterLetter = false;  // the character before is an ASCII letter
+    bool afterHalfWidth = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const uchar lead = uchar(s[i]);
+        const bool letter = afterLetter;
+        const bool halfWidth = afterHalfWidth;
+        afterLetter = isAsciiLetterByte(char(lead));
+        afterHalfWidth = halfWidthAt(i);
+        if (lead < 0x80) continue;
+        if (afterHalfWidth) {
+            score += halfWidth || halfWidthAt(i + 1) ? 1 : -1;
+            continue;
         }
-        japanese = true;
+        const bool leadByte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+        if (!leadByte || i + 1 >= s.size()) return std::nullopt;
+        const uchar trail = uchar(s[i + 1]);
+        if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return std::nullopt;
+        decoder.resetState();
+        const QString c = decoder(s.sliced(i, 2));
+        if (decoder.hasError() || c.size() != 1) return std::nullopt;
+        const char16_t u = c[0].unicode();
+        if (u == 0xFFFD || u == 0x1A || (u >= 0xE000 && u <= 0xF8FF)) return std::nullopt;
+        if ((u >= 0x3000 && u <= 0x30FF)) {
+            score += 2;  // kana, Japanese punctuation
+        } else if (u >= 0xFF01 && u <= 0xFF5E) {
+            score += 1;  // full-width letters and digits
+        } else if (u >= 0x4E00 && u <= 0x9FFF) {
+            const bool nextLetter = i + 2 < s.size() && isAsciiLetterByte(s[i + 2]);
+            score += isAsciiLetterByte(char(trail)) && (letter || nextLetter) ? -3 : 1;
+        }
+        ++i;
     }
-    return japanese;
+    return score;
+}
+
+// How plausible a sample is as Western text in Windows-1252: an accented letter next to an
+// ASCII letter counts for it ("Café", "João"); the bytes that code page leaves undefined count
+// hard against it, and every other character (punctuation, symbols) counts nothing.
+int westernScore(QByteArrayView s) {
+    auto letterAt = [&](qsizetype i) { return i >= 0 && i < s.size() && isAsciiLetterByte(s[i]); };
+    int score = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const uchar b = uchar(s[i]);
+        if (b < 0x80) continue;
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
+            score -= 3;
+        } else if (b >= 0xC0 && b != 0xD7 && b != 0xF7) {
+            if (letterAt(i - 1) || letterAt(i + 1)) score += 2;
+        } else if (b == 0x8C || b == 0x9C) {
+            if (letterAt(i - 1) || letterAt(i + 1)) score += 1;  // Œ, œ
+        }
+    }
+    return score;
+}
+
+// Whether the sample is better read as Japanese in code page 932 than as Western text; a tie
+// goes to Japanese only where the program's language (the desktop's) is Japanese.
+bool readsAsJapanese(const QByteArray& sample) {
+    const std::optional<int> japanese = japaneseScore(sample);
+    if (!japanese || *japanese <= 0) return false;
+    const int western = westernScore(sample);
+    if (*japanese != western) return *japanese > western;
+    return QLocale().language() == QLocale::Japanese;
 }
 
 }  // namespace
@@ -122,7 +182,11 @@ TextEncoding TextEncoding::detect(QByteArrayView text) {
     QByteArray name = detectorAnswer(sample);
     static const QByteArrayList kMultiByte = {"SHIFT_JIS", "EUC-JP", "GB18030", "BIG5",
                                               "EUC-KR",    "UHC",    "EUC-TW"};
-    if (!kMultiByte.contains(name) && plausibleCodePage932(sample)) name = "SHIFT_JIS";
+    // The detector takes short Western names for Japanese as often as the other way round:
+    // the two readings are weighed on their own.
+    if (name == "SHIFT_JIS" || !kMultiByte.contains(name)) {
+        name = readsAsJapanese(sample) ? "SHIFT_JIS" : (name == "SHIFT_JIS" ? "" : name);
+    }
     // The Latin-script code pages cannot be told apart on a few names (uchardet answers
     // ISO-8859-2 or Windows-1250 for "Café"); the Windows program writes the most common of
     // them, Windows-1252, which also stands in for any other answer or none.
@@ -160,11 +224,14 @@ QString TextEncoding::decode(QByteArrayView bytes) const {
         case Kind::CodePage:
             break;
     }
-    return (*decoder_)(bytes);
+    QString text(maxDecodedLength(bytes.size()), Qt::Uninitialized);
+    text.truncate(decodeInto(text.data(), bytes) - text.constData());
+    return text;
 }
 
 qsizetype TextEncoding::maxDecodedLength(qsizetype bytes) const {
-    return kind_ == Kind::CodePage ? decoder_->requiredSpace(bytes) : bytes + 1;
+    // A code page's piece is decoded with one more byte (see decodeInto).
+    return kind_ == Kind::CodePage ? decoder_->requiredSpace(bytes + 1) : bytes + 1;
 }
 
 QChar* TextEncoding::decodeInto(QChar* out, QByteArrayView bytes) const {
@@ -181,7 +248,36 @@ QChar* TextEncoding::decodeInto(QChar* out, QByteArrayView bytes) const {
         case Kind::CodePage:
             break;
     }
-    return decoder_->appendToBuffer(out, bytes);
+    // The control characters are taken as they are, as the Windows code pages have them: ICU's
+    // IBM tables (its Shift_JIS among them) swap 0x1A, 0x1C and 0x7F, which would make a line read
+    // differently here than in the same file seen as ASCII. They are never a character's second
+    // byte, so the text between them decodes on its own.
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && !isControlByte(bytes[j])) ++j;
+        if (j > i) out = decodeRun(out, bytes.sliced(i, j - i));
+        while (j < n && isControlByte(bytes[j])) *out++ = QChar(uchar(bytes[j++]));
+        i = j;
+    }
+    return out;
+}
+
+QChar* TextEncoding::decodeRun(QChar* out, QByteArrayView bytes) const {
+    // ICU's converters, as Qt drives them, drop an unfinished character at the end of what they
+    // are given, without a substitute: a line that ends in a lone lead byte would lose it, and
+    // a line of just that byte would read as nothing. So such a run is decoded with a line feed
+    // after it, which ends the character as a substitute (LF is a second byte in no code page
+    // taken here), and the line feed is dropped again.
+    decoder_->resetState();
+    if (uchar(bytes.back()) < 0x80) return decoder_->appendToBuffer(out, bytes);
+    QByteArray ended;
+    ended.reserve(bytes.size() + 1);
+    ended.append(bytes).append('\n');
+    QChar* end = decoder_->appendToBuffer(out, ended);
+    decoder_->resetState();
+    return end - 1;
 }
 
 std::optional<QByteArray> TextEncoding::encode(QStringView text) const {
@@ -199,7 +295,15 @@ std::optional<QByteArray> TextEncoding::encode(QStringView text) const {
             break;
     }
     QStringEncoder encoder(codePage_.constData(), QStringConverter::Flag::Stateless);
-    QByteArray out = encoder(text);
+    QByteArray out;
+    qsizetype i = 0;
+    while (i < text.size()) {  // control characters as they are (see decodeInto)
+        qsizetype j = i;
+        while (j < text.size() && !isControlChar(text[j])) ++j;
+        if (j > i) out += encoder(text.sliced(i, j - i));
+        while (j < text.size() && isControlChar(text[j])) out += char(text[j++].unicode());
+        i = j;
+    }
     // A character the code page lacks is an error, or comes back as another character.
     if (encoder.hasError() || decode(out) != text) return std::nullopt;
     return out;

@@ -22,9 +22,10 @@ class TextEncoding {
     static TextEncoding utf8();
     static TextEncoding utf16le();
     // The encoding of a file's text that has no byte-order mark: UTF-8 when it is valid UTF-8,
-    // else the code page that the detector (uchardet) finds. Short texts say little, so a text
-    // that reads as plausible Japanese in code page 932 is taken as such, and Windows-1252
-    // stands in when nothing else fits.
+    // else the code page that the detector (uchardet) finds. Short texts say little, so code
+    // page 932 and Windows-1252 are weighed by how plausible each reading is (kana and kanji
+    // against accented letters inside Latin words; the desktop's language breaks a tie), and
+    // Windows-1252 stands in when nothing else fits.
     static TextEncoding detect(QByteArrayView text);
     // A code page by name, as ICU knows it; nothing when it is unknown.
     static std::optional<TextEncoding> codePage(const QByteArray& name);
@@ -33,6 +34,9 @@ class TextEncoding {
     // "UTF-8", "UTF-16LE", or the code page's name ("Shift_JIS", "windows-1252").
     QByteArray name() const;
 
+    // A code page's control characters (below 0x20, and 0x7F) are always themselves, and a
+    // character left unfinished at the end of `bytes` reads as a substitute: a piece decodes
+    // the same whatever was decoded before it.
     QString decode(QByteArrayView bytes) const;
     // Decodes into `out`, which has room for maxDecodedLength(bytes.size()) characters; returns
     // the end of what was written. No allocation: for the many lines of a large file.
@@ -43,6 +47,8 @@ class TextEncoding {
 
   private:
     TextEncoding(Kind kind, QByteArray codePage);
+    // A code page's bytes without control characters.
+    QChar* decodeRun(QChar* out, QByteArrayView bytes) const;
 
     Kind kind_ = Kind::Utf8;
     QByteArray codePage_;

@@ -91,6 +91,27 @@ constexpr std::array<ColourName, 52> kColourNames{{
 
 }  // namespace
 
+bool isIniBlank(QChar c) {
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\v' || u == '\f' || u == '\r';
+}
+
+QStringView trimIniBlanks(QStringView text) {
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isIniBlank(text[b])) ++b;
+    while (e > b && isIniBlank(text[e - 1])) --e;
+    return text.sliced(b, e - b);
+}
+
+QStringView iniValueAsRead(QStringView text) {
+    const QStringView s = trimIniBlanks(text);
+    if (s.size() >= 2 && s.front() == s.back() && (s.front() == u'"' || s.front() == u'\'')) {
+        return s.sliced(1, s.size() - 2);
+    }
+    return s;
+}
+
 bool asciiEqualsIgnoreCase(QStringView a, QStringView b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
@@ -173,6 +194,10 @@ std::optional<double> parseIniReal(QStringView text, QStringView decimalSeparato
         if (isAsciiDigit(text[i])) {
             c += char(text[i].unicode());
             ++mantissaDigits;
+            ++i;
+        } else if (!separatorSeen && (text[i] == u'.' || text[i] == u',')) {
+            c += '.';
+            separatorSeen = true;
             ++i;
         } else if (!separatorSeen && !decimalSeparator.isEmpty() &&
                    text.mid(i).startsWith(decimalSeparator)) {

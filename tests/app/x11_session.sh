@@ -192,8 +192,12 @@ answer_file_dialog() {
   geometry
 }
 
+# The settings file's text: it is UTF-16LE (with its mark) once it holds a name that is not ASCII.
+ini_text() {
+  if [ "$(head -c2 "$ini" | od -An -tx1 | tr -d ' ')" = fffe ]; then iconv -f UTF-16 -t UTF-8 "$ini"; else cat "$ini"; fi
+}
 # ini_value KEY: the first value of KEY in the settings file.
-ini_value() { sed -n "s/^$1=//p" "$ini" | head -1 | tr -d '\r'; }
+ini_value() { ini_text | sed -n "s/^$1=//p" | head -1 | tr -d '\r'; }
 
 # Where a picture of bw x bh logical pixels stands on screen for a window of the given scale
 # (1, or the QT_SCALE_FACTOR): within 4 pixels of Image1's size on both axes at its own size,

@@ -268,6 +268,42 @@ TEST_F(RenderCommandTest, ABatchOnManyWorkersWritesWhatOneWorkerWrites) {
                                     "f-0005.png"}));
 }
 
+TEST_F(RenderCommandTest, SetTakesADecimalPointOrCommaInEveryLanguage) {
+    TreeParams half;
+    half.GR = 0.5L;
+    const QByteArray expected = expectedSvg(half, 3);
+    for (const char* language : {"de_DE.UTF-8", "C.UTF-8", "fr_FR.UTF-8", "ja_JP.UTF-8"}) {
+        for (const char* value : {"GRate=0.5", "GRate=0,5"}) {
+            SCOPED_TRACE(std::string(language) + " " + value);
+            const Outcome r =
+                run({"-o", "g.svg", "--seed", "3", "--set", value}, QString::fromLatin1(language));
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(bytes("g.svg"), expected);
+        }
+    }
+}
+
+// A value on the command line loses the blanks the settings file takes off, and no others: an
+// ideographic space is part of the value in both places, so neither reads a number there.
+TEST_F(RenderCommandTest, SetTrimsAValueAsTheSettingsFileDoes) {
+    QFile ini(path("RAMELO1.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Ramelo]\nTreeWidth=\u300040\nTreeLength= \t150\t\n").toUtf8());
+    ini.close();
+    TreeParams fromFile;
+    fromFile.TL = 150;  // TreeWidth stays at its default
+    ASSERT_EQ(run({"-o", "file.svg", "--seed", "3", "--settings", "RAMELO1.ini"}).exitCode, 0);
+    EXPECT_EQ(bytes("file.svg"), expectedSvg(fromFile, 3));
+
+    const Outcome wide =
+        run({"-o", "wide.svg", "--seed", "3", "--set", QStringLiteral("TreeWidth=\u300040")});
+    EXPECT_EQ(wide.exitCode, 2);
+    EXPECT_TRUE(wide.err.contains(QStringLiteral("TreeWidth"))) << wide.err.toStdString();
+    const Outcome tabs = run({"-o", "tabs.svg", "--seed", "3", "--set", "TreeLength= \t150\t"});
+    ASSERT_EQ(tabs.exitCode, 0) << tabs.err.toStdString();
+    EXPECT_EQ(bytes("tabs.svg"), expectedSvg(fromFile, 3));
+}
+
 TEST_F(RenderCommandTest, BadUsageExitsWithTwoAndWritesNothing) {
     QFile ini(path("s.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));

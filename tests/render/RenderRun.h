@@ -26,9 +26,17 @@ class RenderCommandTest : public ::testing::Test {
 
     QString path(const QString& name) const { return dir_.filePath(name); }
 
-    Outcome run(const QStringList& args) const {
+    // `language`, when given, is the LANG the program runs under (LC_ALL and LC_NUMERIC unset).
+    Outcome run(const QStringList& args, const QString& language = {}) const {
         QProcess p;
         p.setWorkingDirectory(dir_.path());
+        if (!language.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QStringLiteral("LC_ALL"));
+            env.remove(QStringLiteral("LC_NUMERIC"));
+            env.insert(QStringLiteral("LANG"), language);
+            p.setProcessEnvironment(env);
+        }
         p.start(QStringLiteral(RAMELO_RENDER_EXE), args);
         Outcome r;
         if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {

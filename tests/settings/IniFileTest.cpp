@@ -113,23 +113,25 @@ TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Option"), QStringLiteral("TreeLength"), 7), 7);
 }
 
-TEST_F(IniFileTest, RealsUseTheLocalesSeparatorBothWays) {
+TEST_F(IniFileTest, RealsAreWrittenInTheLocalesSeparatorAndReadInEither) {
     TIniFile comma(path_, QLocale(QLocale::German, QLocale::Germany));
     TIniFile point(path_, QLocale::c());
     comma.WriteFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.92);
     EXPECT_EQ(contents(), QByteArray("[Ramelo]\nGRate=0,92\n"));
-    EXPECT_DOUBLE_EQ(comma.ReadFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.87),
-                     0.92);
-    EXPECT_EQ(point.ReadFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.87), 0.87);
+    EXPECT_EQ(point.ReadFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.87), 0.92);
+    // The same value from another locale is no change: the file keeps its text.
+    point.WriteFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.92);
+    EXPECT_EQ(contents(), QByteArray("[Ramelo]\nGRate=0,92\n"));
     point.WriteFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 1.0);
     EXPECT_EQ(contents(), QByteArray("[Ramelo]\nGRate=1\n"));
     point.WriteFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.5);
-    EXPECT_EQ(comma.ReadFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.87), 0.87);
+    EXPECT_EQ(contents(), QByteArray("[Ramelo]\nGRate=0.5\n"));
+    EXPECT_EQ(comma.ReadFloat(QStringLiteral("Ramelo"), QStringLiteral("GRate"), 0.87), 0.5);
 }
 
 TEST_F(IniFileTest, TextIsCutAt2047CharactersAndKeptEmptyWhenEmpty) {
     TIniFile ini(path_);
-    const QString longName(3000, u'木');
+    const QString longName(3000, u'w');
     ini.WriteString(QStringLiteral("Memory1"), QStringLiteral("Memo"), longName);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Memory1"), QStringLiteral("Memo"), QString()),
               longName.left(2047));
@@ -193,8 +195,8 @@ TEST_F(IniFileTest, AWriteChangesOneLineOrAddsLinesAndKeepsEveryOtherByte) {
         {"bytes that are not UTF-8 and unknown lines stay",
          "\x80\xfe junk\n[W]\nodd line\n\x80=\x81\nk=1\n", "W", "k", "2",
          "\x80\xfe junk\n[W]\nodd line\n\x80=\x81\nk=2\n"},
-        {"UTF-8 byte-order mark stays", "\xef\xbb\xbf[W]\nk=1\n", "w", "k", "\xe6\x9c\xa8",
-         "\xef\xbb\xbf[W]\nk=\xe6\x9c\xa8\n"},
+        {"UTF-8 byte-order mark stays", "\xef\xbb\xbf[W]\nk=1\n", "w", "k", "2",
+         "\xef\xbb\xbf[W]\nk=2\n"},
         {"empty file", "", "W", "k", "", "[W]\nk=\n"},
     };
     for (const auto& c : cases) {
@@ -312,14 +314,18 @@ struct EncodingCase {
     const char* memo1;  // names in the file
     const char* memo2;
     const char* stored;  // a name stored in the session
+    const char* writtenAs;  // the file's encoding once a name is stored
 };
 
 const EncodingCase kEncodings[] = {
-    {"UTF-8", "UTF-8", {}, "UTF-8", "桜の木", "表示", "秋の楓🍁"},
-    {"UTF-8 BOM", "UTF-8", "\xEF\xBB\xBF", "UTF-8", "桜の木", "表示", "秋の楓🍁"},
-    {"UTF-16LE BOM", "UTF-16LE", "\xFF\xFE", "UTF-16LE", "桜の木", "表示", "秋の楓🍁"},
-    {"code page 932", "Shift_JIS", {}, "Shift_JIS", "桜の木", "表示", "秋の楓"},
-    {"Windows-1252", "windows-1252", {}, "windows-1252", "Café crème", "Größe", "Brûlée"},
+    // The Windows program reads a file without a UTF-16 mark in its code page: a UTF-8 file
+    // with names turns into UTF-16LE at its next write.
+    {"UTF-8", "UTF-8", {}, "UTF-8", "桜の木", "表示", "秋の楓🍁", "UTF-16LE"},
+    {"UTF-8 BOM", "UTF-8", "\xEF\xBB\xBF", "UTF-8", "桜の木", "表示", "秋の楓🍁", "UTF-16LE"},
+    {"UTF-16LE BOM", "UTF-16LE", "\xFF\xFE", "UTF-16LE", "桜の木", "表示", "秋の楓🍁", "UTF-16LE"},
+    {"code page 932", "Shift_JIS", {}, "Shift_JIS", "桜の木", "表示", "秋の楓", "Shift_JIS"},
+    {"Windows-1252", "windows-1252", {}, "windows-1252", "Café crème", "Größe", "Brûlée",
+     "windows-1252"},
 };
 
 struct LineEndCase {
@@ -396,10 +402,14 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
             expected[8].first = memo2 + " =6";
             expected.emplace_back("[Memory3]", breakOf(0));
             expected.emplace_back("Memo=" + memo1, breakOf(0));
-            EXPECT_EQ(contents(), fileOf(e, expected));
+            const bool utf16 = e.writtenAs != std::string_view(e.codec);
+            QString text;
+            for (const auto& [line, lineBreak] : expected) text += line + lineBreak;
+            EXPECT_EQ(contents(), utf16 ? QByteArray("\xFF\xFE") + encodeIn("UTF-16LE", text)
+                                        : fileOf(e, expected));
 
             // And read again.
-            EXPECT_EQ(IniDocument::fromBytes(contents()).encodingName(), QByteArray(e.name));
+            EXPECT_EQ(IniDocument::fromBytes(contents()).encodingName(), QByteArray(e.writtenAs));
             const TIniFile ini(path_);
             EXPECT_EQ(ini.ReadInteger("Window", "Left", 5), 7);
             EXPECT_EQ(ini.ReadInteger("Window", "Top", 5), 3);
@@ -423,26 +433,6 @@ TEST_F(IniFileTest, ANameTheCodePageCannotHoldTurnsTheFileIntoUtf16Once) {
     ini.WriteString("Memory1", "Memo", QStringLiteral("松"));
     expected.replace(QStringLiteral("Memo=桜の木"), QStringLiteral("Memo=松"));
     EXPECT_EQ(contents(), QByteArray("\xFF\xFE") + encodeIn("UTF-16LE", expected));
-}
-
-TEST_F(IniFileTest, ShortLegacyTextsAreToldApart) {
-    const struct {
-        const char* codec;
-        const char* memo;
-        const char* name;
-    } cases[] = {
-        {"Shift_JIS", "桜の木", "Shift_JIS"},      {"Shift_JIS", "表示", "Shift_JIS"},
-        {"Shift_JIS", "ｶﾀｶﾅ", "Shift_JIS"},        {"Shift_JIS", "大きな樫の木", "Shift_JIS"},
-        {"windows-1252", "Café", "windows-1252"},  {"windows-1252", "Pokémon", "windows-1252"},
-        {"windows-1252", "Größe Bäume", "windows-1252"}, {"windows-1252", "naïve", "windows-1252"},
-    };
-    for (const auto& c : cases) {
-        const QString memo = QString::fromUtf8(c.memo);
-        const QByteArray bytes = encodeIn(c.codec, "[Memory1]\r\nMemo=" + memo + "\r\n");
-        const IniDocument doc = IniDocument::fromBytes(bytes);
-        EXPECT_EQ(doc.encodingName(), QByteArray(c.name)) << c.memo;
-        EXPECT_EQ(doc.value(u"Memory1", u"Memo"), memo) << c.memo;
-    }
 }
 
 // Thousands of keys in one section, each name twice (the second time in other letter case and

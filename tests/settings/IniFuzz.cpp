@@ -2,10 +2,13 @@
 // bytes; its last bytes also give a value to write. Each run checks what must hold for any file:
 //  - parsing and writing back unchanged gives the same bytes;
 //  - a value that parses as an Integer or Real writes in a form that reads back the same;
+//  - a file that is not readable (UTF-16BE, UTF-16 without a mark) has no keys;
 //  - writing a key makes it read back as written (blanks and quotes aside), leaves every other
-//    key's value as it was, keeps a UTF-8 or UTF-16LE file's encoding (and turns a code page file
-//    that cannot hold the value into UTF-16LE), and (single-byte line ends) changes the bytes in
-//    one place, at most one line.
+//    key's value as it was, keeps the file's encoding or turns it into UTF-16LE with its mark
+//    (never leaving anything but ASCII in a UTF-8 file, which the Windows program would read in
+//    its code page), and, where the encoding stays, changes the bytes in one place, at most one
+//    line.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -76,6 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
+    if (!doc.readable()) {
+        for (const char16_t* s : kSections) {
+            for (const char16_t* k : kKeys) check(!doc.value(s, k), "unreadable file has a key");
+        }
+        return 0;
+    }
     if (size == 0) return 0;
     const uint8_t pick = data[0];
     const QStringView section = kSections[pick % 5];
@@ -98,15 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(reread.lineCount() - doc.lineCount() <= 2 && reread.lineCount() >= doc.lineCount(),
           "more than two lines added");
 
-    // The encoding stays, but for a code page that cannot hold the value: then the whole file
-    // becomes UTF-16LE.
+    // The encoding stays, or the whole file becomes UTF-16LE; a file that is plain ASCII reads
+    // the same in any encoding, so its detected one may change.
     const bool converted = !bytes.startsWith("\xFF\xFE") && out.startsWith("\xFF\xFE");
-    // A code page file may be detected as another code page once an edit has taken away the
-    // bytes that told them apart (every value still reads the same, checked above); UTF-8 and
-    // UTF-16LE files keep their encoding.
-    const bool codePage = doc.encodingName() != "UTF-8" && doc.encodingName() != "UTF-16LE";
-    check(converted || codePage || reread.encodingName() == doc.encodingName(), "encoding changed");
-    check(!converted || doc.encodingName() != "UTF-8", "UTF-8 file converted");
+    const QByteArray text = out.startsWith("\xEF\xBB\xBF") ? out.mid(3) : out;
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+    check(converted || ascii || reread.encodingName() == doc.encodingName(), "encoding changed");
+    check(converted || ascii || reread.encodingName() != "UTF-8", "non-ASCII text left in UTF-8");
 
     if (!bytes.startsWith("\xFF\xFE") && !converted) {
         qsizetype p = 0;

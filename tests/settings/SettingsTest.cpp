@@ -2,6 +2,8 @@
 // counts, and where the file is kept.
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -101,7 +103,7 @@ TEST_F(SettingsTest, ExitSaveAndStartupLoadKeepTheShapeAndPlacement) {
     EXPECT_EQ(loaded, expected);
 }
 
-TEST_F(SettingsTest, RealsFollowTheProgramsLocaleBothWays) {
+TEST_F(SettingsTest, RealsAreWrittenInTheProgramsLocaleAndReadInAnyOther) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     TreeParams saved;
     saved.GR = 1.25L;
@@ -112,9 +114,18 @@ TEST_F(SettingsTest, RealsFollowTheProgramsLocaleBothWays) {
     startupLoad(path_, placement, loaded);
     EXPECT_EQ(loaded.GR, 1.25L);
 
-    QLocale::setDefault(QLocale::c());  // the same file read under a point: the default
+    // The same file read under a point, and one written under a point read under a comma.
+    QLocale::setDefault(QLocale::c());
+    loaded = TreeParams();
     startupLoad(path_, placement, loaded);
-    EXPECT_EQ(loaded.GR, static_cast<long double>(0.87));
+    EXPECT_EQ(loaded.GR, 1.25L);
+    saved.GR = 0.5L;
+    exitSave(path_, WindowPlacement{}, saved);
+    EXPECT_TRUE(contents().contains("\nGRate=0.5\n"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    startupLoad(path_, placement, loaded);
+    EXPECT_EQ(loaded.GR, 0.5L);
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(SettingsTest, ApplicationSettingsAreReadButNeverWritten) {
@@ -196,7 +207,9 @@ TEST_F(SettingsTest, SlotStoreWritesSixteenKeysInSlotOrderAndLoadReadsThemBack) 
     put("[Memory2]\nMemo=old\nExtra=kept\n");
     const TreeParams saved = unusualShape();
     storeSlot(path_, QStringLiteral("Memory2"), saved, QStringLiteral("夕焼けの木"));
-    EXPECT_EQ(QString::fromUtf8(contents()),
+    // A Japanese name turns the ASCII file into UTF-16LE, which the Windows program reads too.
+    ASSERT_TRUE(contents().startsWith("\xFF\xFE"));
+    EXPECT_EQ(QStringDecoder(QStringConverter::Utf16LE)(contents().mid(2)),
               QStringLiteral("[Memory2]\nMemo=夕焼けの木\nExtra=kept\nTreeWidth=33\n"
                              "TreeLength=250\nBranchLength=120\nBranchWidth=80\nGRate=0.92\n"
                              "CenterBranchLength=40\nLeaf=1\nTypeOfLeaf=3\nBranchLengthVar=0\n"

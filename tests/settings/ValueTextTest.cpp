@@ -71,7 +71,7 @@ struct RealCase {
     std::optional<double> expected;
 };
 
-TEST(IniReal, ReadsTheUsersSeparatorOnly) {
+TEST(IniReal, ReadsAPointOrACommaWhateverTheUsersSeparator) {
     const RealCase cases[] = {
         {"0.87", ".", 0.87},
         {"1", ".", 1.0},
@@ -81,10 +81,15 @@ TEST(IniReal, ReadsTheUsersSeparatorOnly) {
         {"1e+2", ".", 100.0},
         {".5", ".", 0.5},
         {"5.", ".", 5.0},
-        {"0,87", ".", std::nullopt},  // written under a comma, read under a point
+        {"0,87", ".", 0.87},  // written under a comma, read under a point
         {"0,87", ",", 0.87},
-        {"0.87", ",", std::nullopt},
+        {"0.87", ",", 0.87},
+        {"-1,5e2", ".", -150.0},
+        {"0٫5", "٫", 0.5},  // a separator of another kind, the user's
         {"1.2.3", ".", std::nullopt},
+        {"1,2.3", ",", std::nullopt},
+        {"1.2,3", ".", std::nullopt},
+        {",", ",", std::nullopt},
         {".", ".", std::nullopt},
         {"1e", ".", std::nullopt},
         {"e5", ".", std::nullopt},

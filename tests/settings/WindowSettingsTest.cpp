@@ -198,6 +198,27 @@ TEST_F(WindowSettings, ALockThatAnotherLiveCopyKeepsAsksRetryOrDiscard) {
     IniWriteBatch::setLockWait(-1);
 }
 
+// A file in UTF-16BE, which this program does not read: the window starts with the defaults and
+// its close says the file cannot be written, leaving every byte of it as it was.
+TEST_F(WindowSettings, AFileInUtf16BigEndianIsLeftByteForByte) {
+    QByteArray before("\xFE\xFF");
+    for (QChar c : QStringLiteral("[Ramelo]\r\nTreeWidth=44\r\n[Memory1]\r\nMemo=桜の木\r\n")) {
+        before += char(c.unicode() >> 8);
+        before += char(c.unicode() & 0xFF);
+    }
+    put(before);
+    {
+        TForm1 window(path_);
+        window.show();
+        EXPECT_EQ(window.params().TW, 20);
+        EXPECT_TRUE(window.close());
+    }
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_TRUE(ui_.shown.front().endsWith(QStringLiteral(" に書き込めません")))
+        << ui_.shown.front().toStdString();
+    EXPECT_EQ(contents(), before);
+}
+
 // A settings file from a Japanese Windows system: code page 932, CRLF, all ten names written
 // once. The window and the favourites dialog read the names right, and a session that stores a
 // slot again under its name leaves the file byte for byte but for the seed of the tree that the
