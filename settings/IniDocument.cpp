@@ -3,7 +3,7 @@
 // layers over the document and the replacing, and every rule of how a file is changed is then
 // in one place.
 
-#include "settings/IniFile.h"
+#include "settings/IniDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
