@@ -4,8 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
+#include "fileio/FileReplacer.h"
 #include "settings/Settings.h"
 
 namespace ramelo {
@@ -45,27 +43,6 @@ std::function<void(qint64)>& allocationHook() {
 FileStamp stampOf(const struct stat& st) {
     return {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size),
             qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
-const QString kTempInfix = QStringLiteral(".ramelo-save-");
-
-bool writeAll(int fd, QByteArrayView bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
-void syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 QString lockPathOf(const QString& path) {
@@ -145,80 +122,34 @@ bool settingsFileUnchanged(const QString& path, const SettingsFileBytes& before)
 
 bool replaceSettingsFile(const QString& target,
                          const std::function<bool(const SettingsByteSink&)>& write) {
-    const QFileInfo info(target);
-    const QString folder = info.absolutePath();
-    struct stat old {};
-    const bool hadFile = ::stat(QFile::encodeName(target).constData(), &old) == 0;
-    if (hadFile && !S_ISREG(old.st_mode)) return false;
-
-    QString tempPath;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        QString suffix;
-        for (int i = 0; i < 6; ++i) {
-            static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-            suffix += QChar::fromLatin1(kChars[QRandomGenerator::global()->bounded(36)]);
-        }
-        tempPath = QDir(folder).filePath(info.fileName() + kTempInfix + suffix);
-        // 0666 less the umask, as for any new file.
-        fd = ::open(QFile::encodeName(tempPath).constData(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    const QByteArray nativeTemp = QFile::encodeName(tempPath);
+    // The temporary file is named after the settings file, so that the next start finds what a
+    // killed save left (removeStrayTemporaryFiles), and the folder is synced after the rename.
+    FileReplacer file(target, {.tempName = FileReplacer::TempName::AfterTarget, .syncFolder = true});
+    if (file.open()) return false;
     // The document's pieces through a buffer: few writes for the many short pieces of an edit,
-    // one for each long run of unchanged bytes.
+    // one for each long run of unchanged bytes. An exception on the way (out of memory) leaves
+    // no half-written file behind: the replacer removes it.
     QByteArray buffer;
     constexpr qsizetype kBuffer = qsizetype(64) << 10;
     buffer.reserve(kBuffer);
     auto flush = [&] {
-        const bool ok = writeAll(fd, buffer);
+        const bool ok = file.write(buffer);
         buffer.clear();
         return ok;
     };
-    bool ok = false;
-    try {
-        ok = write([&](QByteArrayView piece) {
-            if (buffer.size() + piece.size() > kBuffer && !flush()) return false;
-            if (piece.size() >= kBuffer) return writeAll(fd, piece);
-            buffer.append(piece);
-            return true;
-        });
-    } catch (...) {  // out of memory on the way: no half-written file stays behind
-        ::close(fd);
-        ::unlink(nativeTemp.constData());
-        throw;
-    }
-    ok = ok && flush() && ::fsync(fd) == 0;
-    if (ok && hadFile) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) {
-        if (const auto& hook = beforeReplaceHook(); hook && !hook()) ok = false;
-    }
-    if (ok) ok = ::rename(nativeTemp.constData(), QFile::encodeName(target).constData()) == 0;
-    if (!ok) {
-        ::unlink(nativeTemp.constData());
-        return false;
-    }
-    syncFolder(folder);
-    return true;
+    const bool ok = write([&](QByteArrayView piece) {
+        if (buffer.size() + piece.size() > kBuffer && !flush()) return false;
+        if (piece.size() >= kBuffer) return file.write(piece);
+        buffer.append(piece);
+        return true;
+    });
+    if (!ok || !flush() || file.finish()) return false;  // the replacer removes the file
+    if (const auto& hook = beforeReplaceHook(); hook && !hook()) return false;
+    return !file.commit();
 }
 
 bool settingsModeAllowsWriting(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT;
-    mode_t bit = S_IWOTH;
-    if (st.st_uid == ::geteuid()) {
-        bit = S_IWUSR;
-    } else if (st.st_gid == ::getegid()) {
-        bit = S_IWGRP;
-    } else {
-        std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
-        groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
-        if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end()) bit = S_IWGRP;
-    }
-    return (st.st_mode & bit) != 0;
+    return modeLetsUsWrite(path);
 }
 
 std::string settingsWriteErrorText(const QString& path) {
@@ -250,7 +181,7 @@ void setSettingsAllocationHook(std::function<void(qint64)> hook) {
 void removeStrayTemporaryFiles(const QString& path) {
     const QFileInfo info(path);
     const QDir folder = info.absoluteDir();
-    const QStringList strays = folder.entryList({info.fileName() + kTempInfix + QStringLiteral("??????")},
+    const QStringList strays = folder.entryList({FileReplacer::tempPrefix(info.fileName()) + QStringLiteral("??????")},
                                                 QDir::Files | QDir::Hidden | QDir::System);
     if (strays.isEmpty()) return;
     QLockFile lock(lockPathOf(path));
