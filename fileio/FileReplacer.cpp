@@ -79,7 +79,8 @@ void syncFolder(const QByteArray& folder) {
 QByteArray tempName(const QString& folder, const QString& targetName, FileReplacer::TempName kind) {
     QRandomGenerator& random = *QRandomGenerator::global();
     if (kind == FileReplacer::TempName::Hidden) {
-        return QFile::encodeName(folder) + "/.ramelo-save-" + QByteArray::number(random.generate(), 16);
+        return QFile::encodeName(folder) + "/.ramelo-save-" +
+               QByteArray::number(random.generate(), 16);
     }
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QString suffix;

@@ -153,7 +153,8 @@ const IniDocument& TIniFile::document() const {
     if (!document_ || !(now == stamp_) || now.inode == 0) {
         SettingsFileBytes file = readSettingsFile(path_);
         stamp_ = file.stamp;
-        document_ = IniDocument::fromBytes(file.state == SettingsFileBytes::State::Read ? file.bytes : QByteArray());
+        document_ = IniDocument::fromBytes(
+            file.state == SettingsFileBytes::State::Read ? file.bytes : QByteArray());
     }
     return *document_;
 }

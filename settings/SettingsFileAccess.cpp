@@ -1,15 +1,16 @@
 #include "settings/SettingsFileAccess.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 #include "fileio/FileReplacer.h"
@@ -55,8 +56,10 @@ SettingsFileBytes readSettingsFile(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return {errno == ENOENT || errno == ENOTDIR ? SettingsFileBytes::State::Missing : SettingsFileBytes::State::Unreadable,
-                {}, {}};
+        return {errno == ENOENT || errno == ENOTDIR ? SettingsFileBytes::State::Missing
+                                                    : SettingsFileBytes::State::Unreadable,
+                {},
+                {}};
     }
     SettingsFileBytes result{SettingsFileBytes::State::Unreadable, {}, {}};
     struct stat st {};
@@ -97,11 +100,15 @@ FileStamp settingsFileStamp(const QString& path) {
 }
 
 bool settingsFileUnchanged(const QString& path, const SettingsFileBytes& before) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return before.state == SettingsFileBytes::State::Missing && (errno == ENOENT || errno == ENOTDIR);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return before.state == SettingsFileBytes::State::Missing &&
+               (errno == ENOENT || errno == ENOTDIR);
+    }
     struct stat st {};
-    bool same = before.state == SettingsFileBytes::State::Read && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                stampOf(st) == before.stamp;
+    bool same = before.state == SettingsFileBytes::State::Read && ::fstat(fd, &st) == 0 &&
+                S_ISREG(st.st_mode) && stampOf(st) == before.stamp;
     constexpr qsizetype kPiece = qsizetype(1) << 20;
     QByteArray piece(kPiece, Qt::Uninitialized);
     qsizetype at = 0;
@@ -124,7 +131,8 @@ bool replaceSettingsFile(const QString& target,
                          const std::function<bool(const SettingsByteSink&)>& write) {
     // The temporary file is named after the settings file, so that the next start finds what a
     // killed save left (removeStrayTemporaryFiles), and the folder is synced after the rename.
-    FileReplacer file(target, {.tempName = FileReplacer::TempName::AfterTarget, .syncFolder = true});
+    FileReplacer file(target,
+                      {.tempName = FileReplacer::TempName::AfterTarget, .syncFolder = true});
     if (file.open()) return false;
     // The document's pieces through a buffer: few writes for the many short pieces of an edit,
     // one for each long run of unchanged bytes. An exception on the way (out of memory) leaves
@@ -181,8 +189,9 @@ void setSettingsAllocationHook(std::function<void(qint64)> hook) {
 void removeStrayTemporaryFiles(const QString& path) {
     const QFileInfo info(path);
     const QDir folder = info.absoluteDir();
-    const QStringList strays = folder.entryList({FileReplacer::tempPrefix(info.fileName()) + QStringLiteral("??????")},
-                                                QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList strays =
+        folder.entryList({FileReplacer::tempPrefix(info.fileName()) + QStringLiteral("??????")},
+                         QDir::Files | QDir::Hidden | QDir::System);
     if (strays.isEmpty()) return;
     QLockFile lock(lockPathOf(path));
     if (!lock.tryLock(0)) return;  // another instance is saving: its file is no stray

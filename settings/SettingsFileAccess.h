@@ -75,7 +75,8 @@ using SettingsByteSink = std::function<bool(QByteArrayView)>;
 // mode, then renamed over it. Returns false, leaving the old file untouched and no temporary
 // file behind, when any step fails or `write` returns false; an exception from `write` passes
 // through, with the same guarantee.
-bool replaceSettingsFile(const QString& target, const std::function<bool(const SettingsByteSink&)>& write);
+bool replaceSettingsFile(const QString& target,
+                         const std::function<bool(const SettingsByteSink&)>& write);
 
 // Test seam: called when the new text is in the temporary file, before it replaces the file.
 // Returning false abandons the write as a failed one. Pass nullptr to remove.

@@ -2,8 +2,6 @@
 // (the temporary file's name, whether a commit counts for the stop message) and what holds for
 // both (the owner and mode of the replaced file, a stop signal leaving only whole files).
 
-#include "fileio/FileReplacer.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +10,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include "fileio/FileReplacer.h"
 
 namespace ramelo {
 namespace {
@@ -43,8 +43,10 @@ struct Caller {
 };
 
 const Caller kCallers[] = {
-    {"settings", {.tempName = TempName::AfterTarget, .syncFolder = true},
-     R"(RAMELO1\.ini\.ramelo-save-[a-z0-9]{6})", 0},
+    {"settings",
+     {.tempName = TempName::AfterTarget, .syncFolder = true},
+     R"(RAMELO1\.ini\.ramelo-save-[a-z0-9]{6})",
+     0},
     {"pictures", {.tempName = TempName::Hidden, .counted = true}, R"(\.ramelo-save-[0-9a-f]+)", 1},
 };
 
