@@ -1,57 +1,13 @@
 #include "export/ReplacingFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <mutex>
 #include <new>
-#include <vector>
 
-// Written here rather than with QSaveFile: QSaveFile hides the name of its temporary file (which
-// a stop signal must be able to remove), commits a file that a full disk has cut short (Qt 6.4
-// takes a short write for success), and replaces a read-only file when we run as root.
+#include "fileio/FileReplacer.h"
 
 namespace ramelo {
 
 namespace {
-
-// The temporary files of the saves in progress, so that a stop signal can remove them.
-std::mutex& registryMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::vector<QByteArray>& unfinished() {
-    static std::vector<QByteArray> files;
-    return files;
-}
-
-// Changed under registryMutex(), read at any time.
-std::atomic<int>& committed() {
-    static std::atomic<int> count{0};
-    return count;
-}
-
-std::function<void()>& afterCommitHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
-void forget(const QByteArray& temp) {
-    auto& files = unfinished();
-    files.erase(std::remove(files.begin(), files.end(), temp), files.end());
-}
-
-QString systemError(int error) {
-    return qt_error_string(error);
-}
 
 // Passes writes and seeks on to the file and remembers the first failure. From then on the
 // data is dropped, and the writer is told that it was written: the encoders' own ways out of a
@@ -99,22 +55,6 @@ class CheckedDevice : public QIODevice {
     bool failed_ = false;
 };
 
-bool inGroup(gid_t gid) {
-    if (getegid() == gid) return true;
-    const int n = getgroups(0, nullptr);
-    if (n <= 0) return false;
-    std::vector<gid_t> groups(static_cast<size_t>(n));
-    groups.resize(static_cast<size_t>(std::max(getgroups(n, groups.data()), 0)));
-    return std::find(groups.begin(), groups.end(), gid) != groups.end();
-}
-
-// Whether the permission bits let us write the file, read as for an ordinary user: root's
-// privilege to write anything is not used to replace a file its owner made read-only.
-bool modeLetsUsWrite(const struct stat& st) {
-    const mode_t bit = st.st_uid == geteuid() ? S_IWUSR : inGroup(st.st_gid) ? S_IWGRP : S_IWOTH;
-    return (st.st_mode & bit) != 0;
-}
-
 }  // namespace
 
 PictureSaveError::PictureSaveError(SaveFailure failure)
@@ -125,9 +65,11 @@ PictureSaveError::PictureSaveError(SaveFailure failure)
       failure_(std::move(failure)) {}
 
 struct ReplacingFile::Private {
-    QByteArray target;  // the file that is replaced, links resolved
-    QByteArray temp;
-    QFile file;
+    // Hidden temporary files; each commit counts toward the stop signal's message.
+    explicit Private(const QString& path)
+        : replacer(path, {.tempName = FileReplacer::TempName::Hidden, .counted = true}) {}
+    FileReplacer replacer;
+    QFile file;  // on the replacer's descriptor, which it closes
     std::unique_ptr<QIODevice> filtered;
     std::unique_ptr<CheckedDevice> checked;
     bool finished = false;  // committed or discarded
@@ -142,56 +84,17 @@ ReplacingFile::~ReplacingFile() {
 }
 
 SaveResult ReplacingFile::open() {
-    const auto cannotCreate = [this](const QString& cause) {
-        return SaveFailure{SaveFailure::Kind::CannotCreate, path_, cause};
-    };
-    // A link is followed: the file it names is replaced, the link stays.
-    QString target = QFileInfo(path_).absoluteFilePath();
-    for (int hops = 0;; ++hops) {
-        const QFileInfo info(target);
-        if (!info.isSymLink()) break;
-        if (hops == 40) return cannotCreate(systemError(ELOOP));
-        target = info.symLinkTarget();
-    }
-    const QByteArray encoded = QFile::encodeName(target);
-
-    struct stat old {};
-    const bool exists = ::stat(encoded.constData(), &old) == 0;
-    if (exists) {
-        if (S_ISDIR(old.st_mode)) return cannotCreate(systemError(EISDIR));
-        if (!S_ISREG(old.st_mode)) return cannotCreate(QStringLiteral("not a regular file"));
-        if (!modeLetsUsWrite(old)) return cannotCreate(systemError(EACCES));
-    }
-
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    auto d = std::make_unique<Private>();
-    d->target = encoded;
-    int fd = -1;
-    {
-        std::lock_guard lock(registryMutex());
-        for (int attempt = 0; fd < 0; ++attempt) {
-            d->temp = folder + "/.ramelo-save-" +
-                      QByteArray::number(QRandomGenerator::global()->generate(), 16);
-            fd = ::open(d->temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && (errno != EEXIST || attempt == 100)) {
-                return cannotCreate(systemError(errno));
-            }
-        }
-        unfinished().push_back(d->temp);
+    auto d = std::make_unique<Private>(path_);
+    if (const FileReplacer::Result cause = d->replacer.open()) {
+        return SaveFailure{SaveFailure::Kind::CannotCreate, path_, *cause};
     }
     d_ = std::move(d);
-    if (exists) {
-        // The new file takes the place of the old one with its owner and mode.
-        if (geteuid() == 0) (void)::fchown(fd, old.st_uid, old.st_gid);
-        (void)::fchmod(fd, old.st_mode & 07777);
-    }
     // Unbuffered: Qt's write buffer loses the cause of a write that a full disk cuts short.
-    if (!d_->file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                       QFileDevice::AutoCloseHandle)) {
+    if (!d_->file.open(d_->replacer.handle(), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                       QFileDevice::DontCloseHandle)) {
         const QString cause = d_->file.errorString();
-        ::close(fd);
         discard();
-        return cannotCreate(cause);
+        return SaveFailure{SaveFailure::Kind::CannotCreate, path_, cause};
     }
     QIODevice* sink = &d_->file;
     if (filter_) {
@@ -219,34 +122,18 @@ SaveResult ReplacingFile::finishWriting() {
     if (d_->written) return std::nullopt;
     if (d_->checked->failed()) return writeFailure(d_->checked->errorString());
     if (!d_->file.flush()) return writeFailure(d_->file.errorString());
-    // Only what has reached the disk may take the old file's place. A file system that cannot
-    // sync (EINVAL, EROFS) has nothing to sync.
-    if (::fsync(d_->file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
-        return writeFailure(systemError(errno));
-    }
     d_->file.close();
     if (d_->file.error() != QFileDevice::NoError) return writeFailure(d_->file.errorString());
+    if (const FileReplacer::Result cause = d_->replacer.finish()) return writeFailure(*cause);
     d_->written = true;
     return std::nullopt;
 }
 
 SaveResult ReplacingFile::commit() {
     if (SaveResult failure = finishWriting()) return failure;
-
-    {
-        std::lock_guard lock(registryMutex());
-        if (::rename(d_->temp.constData(), d_->target.constData()) != 0) {
-            const int error = errno;
-            ::unlink(d_->temp.constData());
-            forget(d_->temp);
-            d_->finished = true;
-            return SaveFailure{SaveFailure::Kind::WriteFailed, path_, systemError(error)};
-        }
-        forget(d_->temp);
-        ++committed();
-        d_->finished = true;
-    }
-    if (const auto& hook = afterCommitHook()) hook();
+    const FileReplacer::Result cause = d_->replacer.commit();
+    d_->finished = true;
+    if (cause) return SaveFailure{SaveFailure::Kind::WriteFailed, path_, *cause};
     return std::nullopt;
 }
 
@@ -255,9 +142,7 @@ void ReplacingFile::discard() {
     d_->checked.reset();
     d_->filtered.reset();
     d_->file.close();
-    std::lock_guard lock(registryMutex());
-    ::unlink(d_->temp.constData());
-    forget(d_->temp);
+    d_->replacer.discard();
     d_->finished = true;
 }
 
@@ -295,21 +180,6 @@ SaveResult PreparedFile::commit() {
 SaveResult writeReplacing(const QString& path, const std::function<bool(QIODevice&)>& write,
                           const DeviceFilter& filter) {
     return prepareReplacing(path, write, filter).commit();
-}
-
-void abandonUnfinishedFiles() {
-    // The lock is never given back: no save may commit after this.
-    registryMutex().lock();
-    for (const QByteArray& temp : unfinished()) ::unlink(temp.constData());
-    unfinished().clear();
-}
-
-int committedFileCount() {
-    return committed().load();
-}
-
-void setAfterCommitHook(std::function<void()> hook) {
-    afterCommitHook() = std::move(hook);
 }
 
 }  // namespace ramelo

@@ -1,8 +1,9 @@
 #pragma once
-// Replacing a file whole or not at all. The data goes to a temporary file in the target's
-// folder, every write is checked, and the temporary file takes the target's name only once all
-// of it has been flushed and synced; on any failure it is removed and the old file stays as it
-// was. Failures come back as data, and each user interface words them in its own language.
+// Replacing a picture file whole or not at all, through a QIODevice for the encoders, on
+// fileio/FileReplacer: the data goes to a temporary file in the target's folder, every write is
+// checked, and the temporary file takes the target's name only once all of it has been flushed
+// and synced; on any failure it is removed and the old file stays as it was. Failures come back
+// as data, and each user interface words them in its own language.
 
 #include <QIODevice>
 #include <QString>
@@ -10,6 +11,9 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+// abandonUnfinishedFiles(), committedFileCount() and their test seam.
+#include "fileio/FileReplacer.h"
 
 namespace ramelo {
 
@@ -104,18 +108,5 @@ struct PreparedFile {
 [[nodiscard]] SaveResult writeReplacing(const QString& path,
                                         const std::function<bool(QIODevice&)>& write,
                                         const DeviceFilter& filter = {});
-
-// Removes the temporary file of every save still in progress and holds every commit back for
-// good: for a program that is about to end on a stop signal, so that it leaves only whole files.
-void abandonUnfinishedFiles();
-
-// How many files this program has committed so far. Counted as each takes its target's place,
-// under the same lock as abandonUnfinishedFiles(): after that call the count is final and names
-// exactly the files that are in place.
-int committedFileCount();
-
-// Test seam: called after each commit has put its file in place, outside the lock (where a
-// stop signal may come before the caller hears of the commit). Pass nullptr to remove.
-void setAfterCommitHook(std::function<void()> hook);
 
 }  // namespace ramelo
