@@ -31,7 +31,7 @@
 #include "app/DrawnArea.h"
 #include "app/ScreenPlacement.h"
 #include "dialogs/About.h"
-#include "dialogs/CornerButton.h"
+#include "widgets/CornerButton.h"
 #include "dialogs/Favourites.h"
 #include "settings/Settings.h"
 #include "tree/ScaledCanvas.h"

@@ -15,10 +15,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/Components.h"
+#include "widgets/Components.h"
 #include "app/PictureMenu.h"
-#include "dialogs/CornerButton.h"
-#include "dialogs/KeptBackground.h"
+#include "widgets/CornerButton.h"
+#include "widgets/KeptBackground.h"
 #include "dialogs/MainWindowLink.h"
 #include "tree/DisplayList.h"
 #include "raster/PainterCanvas.h"

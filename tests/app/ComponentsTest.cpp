@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "dialogs/CornerButton.h"
+#include "widgets/CornerButton.h"
 #include "tests/app/AppFixture.h"
 
 namespace ramelo::test {

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include "app/Components.h"
+#include "widgets/Components.h"
 #include "tests/app/AppFixture.h"
 
 namespace ramelo::test {

@@ -10,7 +10,7 @@
 #include <QtTest/QTest>
 #include <functional>
 
-#include "dialogs/KeptBackground.h"
+#include "widgets/KeptBackground.h"
 
 namespace ramelo::test {
 namespace {

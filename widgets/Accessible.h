@@ -1,5 +1,5 @@
 #pragma once
-// How screen readers see the program's own controls that Qt does not know.
+// How screen readers see controls of the program's own that Qt does not know.
 
 #include <QAccessibleWidget>
 #include <QLineEdit>
@@ -45,16 +45,5 @@ class AccessibleReadOnlyText : public QAccessibleWidget, public QAccessibleTextI
   private:
     QString shown() const;
 };
-
-// A name field of the favourites dialog: read-only, and so seen by screen readers.
-class NameField : public QLineEdit {
-    Q_OBJECT
-  public:
-    explicit NameField(QWidget* parent);
-};
-
-// Makes screen readers see the dialogs' emblem as a button and their name fields as read-only
-// texts. Safe to call again.
-void installDialogAccessibles();
 
 }  // namespace ramelo

@@ -1,4 +1,4 @@
-#include "app/Components.h"
+#include "widgets/Components.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -20,8 +20,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "dialogs/Accessible.h"
-#include "dialogs/WindowBuffer.h"
+#include "widgets/Accessible.h"
+#include "widgets/WindowBuffer.h"
 
 namespace ramelo {
 

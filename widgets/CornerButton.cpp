@@ -1,4 +1,4 @@
-#include "dialogs/CornerButton.h"
+#include "widgets/CornerButton.h"
 
 #include <QEvent>
 #include <QKeyEvent>

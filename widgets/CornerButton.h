@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "dialogs/PaintCache.h"
+#include "widgets/PaintCache.h"
 
 namespace ramelo {
 

@@ -1,8 +1,8 @@
-#include "dialogs/KeptBackground.h"
+#include "widgets/KeptBackground.h"
 
 #include <QPainter>
 
-#include "dialogs/WindowBuffer.h"
+#include "widgets/WindowBuffer.h"
 
 namespace ramelo {
 

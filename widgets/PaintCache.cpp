@@ -1,4 +1,4 @@
-#include "dialogs/PaintCache.h"
+#include "widgets/PaintCache.h"
 
 #include <QPainter>
 #include <QStyleOption>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dialogs/WindowBuffer.h"
+#include "widgets/WindowBuffer.h"
 
 namespace ramelo {
 

@@ -11,7 +11,7 @@
 #include <array>
 #include <functional>
 
-#include "dialogs/PaintCache.h"
+#include "widgets/PaintCache.h"
 
 namespace ramelo {
 

@@ -1,7 +1,8 @@
-#include "dialogs/Accessible.h"
+#include "widgets/Accessible.h"
 
 #include <QAccessible>
 #include <QMetaObject>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace ramelo {
@@ -62,33 +63,6 @@ QString AccessibleReadOnlyText::attributes(int offset, int* start, int* end) con
 
 QString AccessibleReadOnlyText::shown() const {
     return static_cast<const QLineEdit*>(widget())->displayText();
-}
-
-NameField::NameField(QWidget* parent) : QLineEdit(parent) {
-    installDialogAccessibles();
-    setReadOnly(true);
-}
-
-namespace {
-
-QAccessibleInterface* dialogAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("ramelo::EmblemImage")) {
-        return new AccessibleClickable(static_cast<QWidget*>(object));
-    }
-    if (className == QLatin1String("ramelo::NameField")) {
-        return new AccessibleReadOnlyText(static_cast<QLineEdit*>(object));
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-void installDialogAccessibles() {
-    static const bool installed = [] {
-        QAccessible::installFactory(dialogAccessible);
-        return true;
-    }();
-    (void)installed;
 }
 
 }  // namespace ramelo

@@ -1,4 +1,4 @@
-#include "dialogs/WindowBuffer.h"
+#include "widgets/WindowBuffer.h"
 
 #include <QBackingStore>
 #include <QPaintEngine>
