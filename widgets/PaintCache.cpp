@@ -1,15 +1,13 @@
 #include "widgets/PaintCache.h"
 
+#include <QApplication>
+#include <QFrame>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStylePainter>
+#include <QTimer>
 #include <QWidget>
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-
-#include "widgets/WindowBuffer.h"
 
 namespace ramelo {
 
@@ -26,259 +24,162 @@ PaintKey PaintKey::of(const QStyleOption& option, const QWidget* w) {
     return k;
 }
 
-QRect PaintCache::wholeInBuffer(QPainter& painter, const QWidget* w, const QRegion& region,
-                                const QImage*& buffer) {
-    buffer = windowBuffer(painter, w);
-    const QRect device = buffer ? deviceRect(painter, QRectF(w->rect())) : QRect();
-    if (device.isEmpty() || !buffer->rect().contains(device) ||
-        !(QRegion(w->rect()) - region).isEmpty()) {
-        buffer = nullptr;
-        return {};
+namespace {
+
+// A widget that paints nothing of its own but, at most, a frame around its contents: a plain
+// container, or a QFrame as such (not one of its painting subclasses, such as QLabel).
+bool paintsOnlyAround(const QWidget* w) {
+    const QMetaObject* meta = w->metaObject();
+    while (meta && QByteArray(meta->className()).startsWith("ramelo::") &&
+           meta->superClass() == &QFrame::staticMetaObject) {
+        meta = meta->superClass();  // the panel's frames, which paint as QFrame
     }
-    return device;
+    return meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject;
 }
 
-void PaintCache::paint(QWidget* w, const QRegion& region, const PaintKey& key,
-                       const std::function<void(QStylePainter&)>& draw) {
-    paintKept(w, region, key, kWhole, draw);
+// Whether a sibling of `w` stacked below it paints within `area` (the parent's coordinates).
+bool paintedBelow(const QWidget* w, const QRect& area) {
+    const QWidget* parent = w->parentWidget();
+    for (const QObject* child : parent->children()) {
+        if (child == w) return false;  // the siblings after w are stacked above it
+        const auto* sibling = qobject_cast<const QWidget*>(child);
+        if (sibling && !sibling->isWindow() && sibling->isVisible() &&
+            sibling->geometry().intersects(area)) {
+            return true;
+        }
+    }
+    return false;
 }
 
-void PaintCache::paintFrame(QWidget* w, const QRegion& region, const PaintKey& key, int border,
-                            const std::function<void(QStylePainter&)>& draw) {
-    paintKept(w, region, key, std::max(0, border), draw);
+}  // namespace
+
+std::optional<QRgb> PaintCache::colourUnder(const QWidget* w) {
+    if (!qApp->styleSheet().isEmpty()) return std::nullopt;
+    QRect area = w->rect();  // w's bounds in the coordinates of `at`
+    for (const QWidget* at = w;;) {
+        if (at != w && !at->styleSheet().isEmpty()) return std::nullopt;
+        const bool fills =
+            at != w && (at->isWindow() ? !at->testAttribute(Qt::WA_NoSystemBackground) &&
+                                             !at->testAttribute(Qt::WA_TranslucentBackground)
+                                       : at->autoFillBackground());
+        if (fills) {
+            // A grab of w alone fills w's own background under it: that must be the same colour.
+            const QBrush& brush = at->palette().brush(at->backgroundRole());
+            if (brush.style() != Qt::SolidPattern || !brush.isOpaque() ||
+                w->palette().brush(w->backgroundRole()) != brush) {
+                return std::nullopt;
+            }
+            return brush.color().rgba();
+        }
+        if (at->isWindow()) return std::nullopt;  // a window that leaves its background clear
+        if (at != w) {
+            if (!paintsOnlyAround(at)) return std::nullopt;
+            if (const auto* frame = qobject_cast<const QFrame*>(at);
+                frame && !frame->contentsRect().contains(area)) {
+                return std::nullopt;  // w reaches into the frame's border
+            }
+        }
+        area.translate(at->pos());
+        if (paintedBelow(at, area)) return std::nullopt;
+        at = at->parentWidget();
+    }
 }
 
-bool PaintCache::drawOnto(QImage& image, const QPainter& like, QWidget* w,
-                          const std::function<void(QStylePainter&)>& draw) {
+QImage PaintCache::blank(const QWidget* w, QRgb under) {
+    const qreal scale = w->devicePixelRatioF();
+    QImage image(QSize(static_cast<int>(std::ceil(w->width() * scale)),
+                       static_cast<int>(std::ceil(w->height() * scale))),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     // The image's fonts as large as the widget's.
     image.setDotsPerMeterX(qRound(w->logicalDpiX() / 0.0254));
     image.setDotsPerMeterY(qRound(w->logicalDpiY() / 0.0254));
-    QStylePainter p;
-    if (!p.begin(&image, w)) {
-        return false;
-    }
-    // A painter on an image starts plain; this one starts as the widget's own does.
-    p.setFont(like.font());
-    p.setPen(like.pen());
-    p.setBrush(like.brush());
-    p.setBackground(like.background());
-    p.setLayoutDirection(like.layoutDirection());
-    p.setRenderHints(like.renderHints());
-    draw(p);
-    return true;
+    image.fill(under);
+    return image;
 }
 
-void PaintCache::paintKept(QWidget* w, const QRegion& region, const PaintKey& key, int border,
-                           const std::function<void(QStylePainter&)>& draw) {
-    QPainter painter(w);
-    const QImage* buffer = nullptr;
-    const QRect device = wholeInBuffer(painter, w, region, buffer);
-    if (!buffer) {
-        painter.end();
+void PaintCache::keep(const PaintKey& key, QRgb under, QImage painted) {
+    key_ = key;
+    under_ = under;
+    painted_ = std::move(painted);
+    valid_ = true;
+}
+
+void PaintCache::paint(QWidget* w, const PaintKey& key,
+                       const std::function<void(QStylePainter&)>& draw) {
+    const std::optional<QRgb> under = colourUnder(w);
+    if (!under) {
         valid_ = false;
         QStylePainter direct(w);
         draw(direct);
         return;
     }
-    // The pixels under the control as this repaint has left them so far (what its parent and
-    // the siblings below it painted), compared where they lie.
-    if (valid_ && key == key_ && putBack(painter, *buffer, device)) {
-        return;
-    }
-    valid_ = false;
-    QImage under = buffer->copy(device);
-    painted_ = under;
-    painted_.setDevicePixelRatio(device.width() / static_cast<qreal>(w->width()));
-    if (!drawOnto(painted_, painter, w, draw)) {
-        painter.end();
-        QStylePainter direct(w);
-        draw(direct);
-        return;
-    }
-    kept_ = border == kWhole ? QRegion(painted_.rect())
-                             : frameKept(under, painter, w, border, draw);
-    keepUnder(std::move(under));
-    key_ = key;
-    valid_ = true;
-    drawKept(painter);
-}
-
-void PaintCache::drawKept(QPainter& painter) const {
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (kept_ == QRegion(painted_.rect())) {
-        painter.drawImage(QPoint(0, 0), painted_);
-        return;
-    }
-    const qreal scale = painted_.devicePixelRatio();
-    for (const QRect& part : kept_) {
-        painter.drawImage(QRectF(part.x() / scale, part.y() / scale, part.width() / scale,
-                                 part.height() / scale),
-                          painted_, QRectF(part));
-    }
-}
-
-bool PaintCache::putBack(QPainter& painter, const QImage& buffer, const QRect& device) const {
-    if (under_.size() != device.size() || under_.format() != buffer.format()) {
-        return false;
-    }
-    // Where the painter may paint every pixel of the control into a buffer that nobody else
-    // holds, the rows go straight in.
-    if (uchar* bits = writablePixels(painter, buffer, device)) {
-        return swapIn(bits, buffer.bytesPerLine(), device);
-    }
-    if (!sameAsUnder(buffer, device)) {
-        return false;
-    }
-    drawKept(painter);
-    return true;
-}
-
-void PaintCache::keepUnder(QImage under) {
-    under_ = std::move(under);
-    // Most controls lie on one colour (the panel's background): then every row of what lay
-    // under them is one and the same short row, which stays in the processor's cache.
-    uniformRow_.clear();
-    if (under_.depth() != 32 || under_.isNull()) return;
-    const qsizetype bytes = static_cast<qsizetype>(under_.width()) * 4;
-    const uchar* first = under_.constScanLine(0);
-    for (int x = 1; x < under_.width(); ++x) {
-        if (std::memcmp(first + x * 4, first, 4) != 0) return;
-    }
-    for (int y = 1; y < under_.height(); ++y) {
-        if (std::memcmp(under_.constScanLine(y), first, static_cast<size_t>(bytes)) != 0) return;
-    }
-    uniformRow_ = QByteArray(reinterpret_cast<const char*>(first), bytes);
-}
-
-bool PaintCache::swapIn(uchar* bits, qsizetype stride, const QRect& device) const {
-    // Row by row: each row of the buffer is compared with what lay under the painting and, while
-    // they agree, replaced by the painting's row. At the first row that differs the rows done
-    // are given back what lay there, which is what they held.
-    const bool uniform = !uniformRow_.isEmpty();
-    const uchar* under = uniform ? reinterpret_cast<const uchar*>(uniformRow_.constData())
-                                 : under_.constBits();
-    const qsizetype underStride = uniform ? 0 : under_.bytesPerLine();
-    const uchar* painted = painted_.constBits();
-    const qsizetype paintedStride = painted_.bytesPerLine();
-    const auto visit = [&](auto&& row) {
-        for (const QRect& part : kept_) {
-            const size_t bytes = static_cast<size_t>(part.width()) * 4;
-            for (int y = part.top(); y <= part.bottom(); ++y) {
-                uchar* at = bits + (device.y() + y) * stride + (device.x() + part.x()) * 4;
-                if (!row(at, under + y * underStride + part.x() * 4,
-                         painted + y * paintedStride + part.x() * 4, bytes)) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    };
-    int rows = 0;
-    const bool same = visit([&](uchar* at, const uchar* u, const uchar* p, size_t bytes) {
-        if (bytes <= 16) {
-            // A frame's side: a pixel or a few, compared without a call.
-            for (size_t i = 0; i < bytes; i += 4) {
-                uint32_t have, had;
-                std::memcpy(&have, at + i, 4);
-                std::memcpy(&had, u + i, 4);
-                if (have != had) return false;
-            }
-        } else if (std::memcmp(at, u, bytes) != 0) {
-            return false;
-        }
-        std::memcpy(at, p, bytes);
-        ++rows;
-        return true;
-    });
-    if (!same) {
-        visit([&](uchar* at, const uchar* u, const uchar*, size_t bytes) {
-            if (rows-- == 0) return false;
-            std::memcpy(at, u, bytes);
-            return true;
-        });
-    }
-    return same;
-}
-
-QRegion PaintCache::frameKept(const QImage& under, const QPainter& like, QWidget* w, int border,
-                              const std::function<void(QStylePainter&)>& draw) const {
-    const QRegion whole(painted_.rect());
-    const qreal edge = border * painted_.devicePixelRatio();
-    if (edge != std::round(edge)) {
-        return whole;  // the border does not end on a whole device pixel
-    }
-    const int e = static_cast<int>(edge);
-    const QRect inside = painted_.rect().adjusted(e, e, -e, -e);
-    if (inside.isEmpty()) {
-        return whole;
-    }
-    // An inside that came out as it lay could still have been painted over with its own
-    // colours; on a clear image any painting there shows.
-    QImage clear(painted_.size(), QImage::Format_ARGB32_Premultiplied);
-    clear.fill(Qt::transparent);
-    clear.setDevicePixelRatio(painted_.devicePixelRatio());
-    QImage blank = clear;
-    blank.detach();
-    if (!same(painted_, QPoint(), under, inside) || !drawOnto(clear, like, w, draw) ||
-        !same(clear, QPoint(), blank, inside)) {
-        return whole;
-    }
-    return whole - inside;
-}
-
-void PaintCache::paintOwn(QWidget* w, const QRegion& region, const PaintKey& key,
-                          const std::function<void()>& paintOwn) {
-    const QImage* buffer = nullptr;
-    QRect device;
-    QImage under;
-    {
-        QPainter painter(w);
-        device = wholeInBuffer(painter, w, region, buffer);
-        if (buffer && valid_ && key == key_ && putBack(painter, *buffer, device)) {
+    QPainter painter(w);
+    if (!holds(key, *under)) {
+        QImage image = blank(w, *under);
+        QStylePainter p;
+        if (!p.begin(&image, w)) {
+            painter.end();
+            valid_ = false;
+            QStylePainter direct(w);
+            draw(direct);
             return;
         }
-        if (buffer) under = buffer->copy(device);
+        // A painter on an image starts plain; this one starts as the widget's own does.
+        p.setFont(painter.font());
+        p.setPen(painter.pen());
+        p.setBrush(painter.brush());
+        p.setBackground(painter.background());
+        p.setLayoutDirection(painter.layoutDirection());
+        p.setRenderHints(painter.renderHints());
+        draw(p);
+        p.end();
+        keep(key, *under, std::move(image));
+    }
+    painter.drawImage(QPointF(0, 0), painted_);
+}
+
+void PaintCache::paintOwn(QWidget* w, const PaintKey& key, const std::function<void()>& paintOwn) {
+    if (rendering_) {
+        paintOwn();  // onto the image of renderKept()
+        rendered_ = key;
+        return;
+    }
+    const std::optional<QRgb> under = colourUnder(w);
+    if (under && holds(key, *under)) {
+        QPainter(w).drawImage(QPointF(0, 0), painted_);
+        return;
     }
     valid_ = false;
     paintOwn();
-    if (!buffer) return;
-    painted_ = buffer->copy(device);
-    painted_.setDevicePixelRatio(device.width() / static_cast<qreal>(w->width()));
-    kept_ = QRegion(painted_.rect());
-    keepUnder(std::move(under));
-    key_ = key;
-    valid_ = true;
-}
-
-bool PaintCache::same(const QImage& a, QPoint at, const QImage& b, const QRect& rect) {
-    if (a.format() != b.format()) return false;
-    const qsizetype bytes = static_cast<qsizetype>(rect.width()) * a.depth() / 8;
-    const qsizetype offsetA = static_cast<qsizetype>(rect.x() + at.x()) * a.depth() / 8;
-    const qsizetype offsetB = static_cast<qsizetype>(rect.x()) * b.depth() / 8;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        if (std::memcmp(a.constScanLine(y + at.y()) + offsetA, b.constScanLine(y) + offsetB,
-                        static_cast<size_t>(bytes)) != 0)
-            return false;
+    if (under && !renderPending_) {
+        // A widget's paint event cannot render the widget again: the new painting is kept
+        // once this paint is done, by rendering it onto an image.
+        renderPending_ = true;
+        QTimer::singleShot(0, w, [this, w] { renderKept(w); });
     }
-    return true;
 }
 
-bool PaintCache::sameAsUnder(const QImage& buffer, const QRect& device) const {
-    if (under_.size() != device.size()) return false;
-    for (const QRect& part : kept_) {
-        if (!same(buffer, device.topLeft(), under_, part)) return false;
-    }
-    return true;
+void PaintCache::renderKept(QWidget* w) {
+    renderPending_ = false;
+    const std::optional<QRgb> under = colourUnder(w);
+    if (!under || !w->isVisible()) return;
+    QImage image = blank(w, *under);
+    rendered_.reset();
+    rendering_ = true;
+    w->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    rendering_ = false;
+    if (rendered_) keep(*rendered_, *under, std::move(image));
 }
 
-void paintButton(PaintCache& cache, QWidget* w, const QRegion& region,
-                 const QStyleOptionButton& option, QStyle::ControlElement element) {
+void paintButton(PaintCache& cache, QWidget* w, const QStyleOptionButton& option,
+                 QStyle::ControlElement element) {
     PaintKey key = PaintKey::of(option, w);
     key.text = option.text;
     key.icon = option.icon.cacheKey();
     key.iconSize = option.iconSize;
     key.extra = static_cast<int>(option.features);
-    cache.paint(w, region, key, [&](QStylePainter& p) { p.drawControl(element, option); });
+    cache.paint(w, key, [&](QStylePainter& p) { p.drawControl(element, option); });
 }
 
 }  // namespace ramelo

@@ -1,10 +1,10 @@
 #pragma once
-// A control's last painting kept and shown again while neither what decides its look nor what
-// lies under it has changed. Text costs tens of microseconds a control to paint (shaping, and
-// fallback fonts for the Japanese captions), a kept painting a few, and a repaint of the whole
-// window paints some thirty captioned controls.
+// A control's last painting kept as an image and drawn again with QPainter while neither what
+// decides its look nor the colour it lies on has changed. Text costs tens of microseconds a
+// control to paint (shaping, and fallback fonts for the Japanese captions), drawing a kept image
+// a few, and a repaint of the whole window paints some thirty captioned controls.
 
-#include <QByteArray>
+#include <QEvent>
 #include <QFont>
 #include <QImage>
 #include <QMargins>
@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStyle>
 #include <functional>
+#include <optional>
 
 class QPainter;
 class QRegion;
@@ -47,63 +48,62 @@ struct PaintKey {
 
 class PaintCache {
   public:
-    // Paints `w` from its paint event (which repaints `region`) with draw(painter), a painter
-    // set up as the widget's own. A repaint of the whole widget into the window's buffer is
-    // drawn onto a copy of what lies under it there, and that painting is kept: the next such
-    // repaint with the same key onto the same pixels puts it back as it was. Anything else
-    // (a grab, part of the widget) is drawn directly.
-    void paint(QWidget* w, const QRegion& region, const PaintKey& key,
-               const std::function<void(QStylePainter&)>& draw);
-    // The same for a frame, whose painting is taken to reach only its border, `border` pixels
-    // wide. When a new painting leaves the inside as it lay under it, and leaves a clear image's
-    // inside clear, only the border is compared and put back (most of a frame is its inside,
-    // where its children paint); otherwise the whole painting, as paint() keeps it.
-    void paintFrame(QWidget* w, const QRegion& region, const PaintKey& key, int border,
-                    const std::function<void(QStylePainter&)>& draw);
+    // Paints `w` from its paint event with draw(painter), a painter set up as the widget's own.
+    // Where all that lies under w is one known colour (colourUnder), the painting is made on an
+    // image of that colour, kept, and drawn; the next paint with the same key on the same colour
+    // draws the kept image. Anywhere else w is painted directly.
+    void paint(QWidget* w, const PaintKey& key, const std::function<void(QStylePainter&)>& draw);
     // The same for a control that paints itself only through its own paint event, paintOwn():
-    // a repaint of the whole widget into the window's buffer that needs a new painting lets it
-    // paint there and keeps what it painted.
-    void paintOwn(QWidget* w, const QRegion& region, const PaintKey& key,
-                  const std::function<void()>& paintOwn);
+    // a paint that needs a new painting paints directly, and the painting is kept after it by
+    // rendering w onto the image, which runs its paint event again.
+    void paintOwn(QWidget* w, const PaintKey& key, const std::function<void()>& paintOwn);
     // Forgets the painting (for a change the key does not see, such as a style's).
     void clear() { valid_ = false; }
 
+    // The one opaque colour that lies under all of w when it paints: that of the nearest
+    // ancestor that fills its background (a window, or a widget that fills itself), seen through
+    // plain containers and frames that paint only their border around w, with nothing painted
+    // beneath w by a sibling of w or of those ancestors, and no style sheet that could paint
+    // there. None when that is not known.
+    static std::optional<QRgb> colourUnder(const QWidget* w);
+
   private:
-    static constexpr int kWhole = -1;  // no border: the whole painting is kept
-    void paintKept(QWidget* w, const QRegion& region, const PaintKey& key, int border,
-                   const std::function<void(QStylePainter&)>& draw);
-    // Where `painter` (begun on w) repaints all of w in its window's buffer, at whole pixels:
-    // that buffer and the rectangle there; a null buffer otherwise.
-    static QRect wholeInBuffer(QPainter& painter, const QWidget* w, const QRegion& region,
-                               const QImage*& buffer);
-    // Draws w onto `image` with a painter that starts as `like` (the widget's own) does.
-    static bool drawOnto(QImage& image, const QPainter& like, QWidget* w,
-                         const std::function<void(QStylePainter&)>& draw);
-    // The part of painted_ to keep for a frame of that border (device pixels of the painting).
-    QRegion frameKept(const QImage& under, const QPainter& like, QWidget* w, int border,
-                      const std::function<void(QStylePainter&)>& draw) const;
-    // Whether the pixels of `rect` in b are those of rect moved by `at` in a.
-    static bool same(const QImage& a, QPoint at, const QImage& b, const QRect& rect);
-    // Whether the pixels of `device` in the buffer are those under_ holds, where kept.
-    bool sameAsUnder(const QImage& buffer, const QRect& device) const;
-    // Puts the kept painting back at `device` when what lies there is what lay under it.
-    bool putBack(QPainter& painter, const QImage& buffer, const QRect& device) const;
-    // The same, straight into the buffer's 32-bit pixels.
-    bool swapIn(uchar* bits, qsizetype stride, const QRect& device) const;
-    void drawKept(QPainter& painter) const;
-    void keepUnder(QImage under);
+    // The image a new painting is made on: w's size in device pixels, filled with `under`.
+    static QImage blank(const QWidget* w, QRgb under);
+    bool holds(const PaintKey& key, QRgb under) const {
+        return valid_ && key == key_ && under == under_;
+    }
+    void keep(const PaintKey& key, QRgb under, QImage painted);
+    void renderKept(QWidget* w);
 
     PaintKey key_;
-    QImage under_;    // what lay under the kept painting
-    QImage painted_;  // under_ with the control painted on it
-    QByteArray uniformRow_;  // every row of under_, when they are all one colour
-    QRegion kept_;    // what of painted_ is compared and put back (all of it but for a frame)
+    QRgb under_ = 0;
+    QImage painted_;  // the control painted on its colour
     bool valid_ = false;
+    bool rendering_ = false;  // within renderKept's render of the widget
+    bool renderPending_ = false;
+    std::optional<PaintKey> rendered_;  // the key of the painting renderKept made
 };
 
 // A button painted as Qt's own buttons paint themselves (the one control element drawn from its
 // style option), through the cache.
-void paintButton(PaintCache& cache, QWidget* w, const QRegion& region,
-                 const QStyleOptionButton& option, QStyle::ControlElement element);
+void paintButton(PaintCache& cache, QWidget* w, const QStyleOptionButton& option,
+                 QStyle::ControlElement element);
+
+// A control of Qt's class `Base` that paints through `cache_`, which it forgets on a change of
+// style (the key sees the style object, not a change within it).
+template <class Base>
+class KeptPainting : public Base {
+  public:
+    using Base::Base;
+
+  protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::StyleChange) cache_.clear();
+        Base::changeEvent(event);
+    }
+
+    PaintCache cache_;
+};
 
 }  // namespace ramelo

@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include "widgets/Components.h"
 #include "tests/app/AppFixture.h"
 
 namespace ramelo::test {
