@@ -1,13 +1,14 @@
 #include "widgets/PaintCache.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStylePainter>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+
+#include "widgets/Frame.h"
 
 namespace ramelo {
 
@@ -25,17 +26,6 @@ PaintKey PaintKey::of(const QStyleOption& option, const QWidget* w) {
 }
 
 namespace {
-
-// A widget that paints nothing of its own but, at most, a frame around its contents: a plain
-// container, or a QFrame as such (not one of its painting subclasses, such as QLabel).
-bool paintsOnlyAround(const QWidget* w) {
-    const QMetaObject* meta = w->metaObject();
-    while (meta && QByteArray(meta->className()).startsWith("ramelo::") &&
-           meta->superClass() == &QFrame::staticMetaObject) {
-        meta = meta->superClass();  // the panel's frames, which paint as QFrame
-    }
-    return meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject;
-}
 
 // Whether a sibling of `w` stacked below it paints within `area` (the parent's coordinates).
 bool paintedBelow(const QWidget* w, const QRect& area) {
@@ -73,11 +63,10 @@ std::optional<QRgb> PaintCache::colourUnder(const QWidget* w) {
         }
         if (at->isWindow()) return std::nullopt;  // a window that leaves its background clear
         if (at != w) {
-            if (!paintsOnlyAround(at)) return std::nullopt;
-            if (const auto* frame = qobject_cast<const QFrame*>(at);
-                frame && !frame->contentsRect().contains(area)) {
-                return std::nullopt;  // w reaches into the frame's border
-            }
+            // Between w and the background only the panel's frames, which paint their border
+            // alone (a widget of any other class may paint anything, whatever it claims to be).
+            const auto* frame = qobject_cast<const Frame*>(at);
+            if (!frame || !frame->contentsRect().contains(area)) return std::nullopt;
         }
         area.translate(at->pos());
         if (paintedBelow(at, area)) return std::nullopt;
