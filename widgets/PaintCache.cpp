@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QStylePainter>
-#include <QTimer>
 #include <QWidget>
 #include <cmath>
 
@@ -126,39 +125,6 @@ void PaintCache::paint(QWidget* w, const PaintKey& key,
         keep(key, *under, std::move(image));
     }
     painter.drawImage(QPointF(0, 0), painted_);
-}
-
-void PaintCache::paintOwn(QWidget* w, const PaintKey& key, const std::function<void()>& paintOwn) {
-    if (rendering_) {
-        paintOwn();  // onto the image of renderKept()
-        rendered_ = key;
-        return;
-    }
-    const std::optional<QRgb> under = colourUnder(w);
-    if (under && holds(key, *under)) {
-        QPainter(w).drawImage(QPointF(0, 0), painted_);
-        return;
-    }
-    valid_ = false;
-    paintOwn();
-    if (under && !renderPending_) {
-        // A widget's paint event cannot render the widget again: the new painting is kept
-        // once this paint is done, by rendering it onto an image.
-        renderPending_ = true;
-        QTimer::singleShot(0, w, [this, w] { renderKept(w); });
-    }
-}
-
-void PaintCache::renderKept(QWidget* w) {
-    renderPending_ = false;
-    const std::optional<QRgb> under = colourUnder(w);
-    if (!under || !w->isVisible()) return;
-    QImage image = blank(w, *under);
-    rendered_.reset();
-    rendering_ = true;
-    w->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    rendering_ = false;
-    if (rendered_) keep(*rendered_, *under, std::move(image));
 }
 
 void paintButton(PaintCache& cache, QWidget* w, const QStyleOptionButton& option,

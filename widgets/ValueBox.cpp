@@ -2,11 +2,9 @@
 
 #include <QAccessible>
 #include <QFontMetrics>
-#include <QPaintEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
-#include <cstdint>
 
 #include "widgets/Accessible.h"
 
@@ -31,7 +29,7 @@ void installAccessible() {
 
 }  // namespace
 
-ValueBox::ValueBox(const QString& text, QWidget* parent) : KeptPainting(text, parent) {
+ValueBox::ValueBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
     installAccessible();
 }
 
@@ -59,24 +57,6 @@ void ValueBox::fitText(const QString& widest) {
         }
         f.setPixelSize(f.pixelSize() - 1);
     }
-}
-
-void ValueBox::paintEvent(QPaintEvent* event) {
-    if (hasFocus() || hasSelectedText()) {
-        cache_.clear();
-        QLineEdit::paintEvent(event);
-        return;
-    }
-    QStyleOptionFrame option;
-    initStyleOption(&option);
-    PaintKey key = PaintKey::of(option, this);
-    // What the box shows: its text, or the placeholder when that is empty.
-    key.text = displayText() + QChar(0) + placeholderText();
-    key.extra = static_cast<int>(static_cast<uint32_t>(alignment()) ^
-                                 (static_cast<uint32_t>(option.lineWidth) << 10) ^
-                                 (static_cast<uint32_t>(cursorPosition()) << 16));
-    key.margins = textMargins();
-    cache_.paintOwn(this, key, [&] { QLineEdit::paintEvent(event); });
 }
 
 }  // namespace ramelo
