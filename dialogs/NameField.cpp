@@ -26,11 +26,7 @@ QAccessibleInterface* dialogAccessible(const QString& className, QObject* object
 }  // namespace
 
 void installDialogAccessibles() {
-    static const bool installed = [] {
-        QAccessible::installFactory(dialogAccessible);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(dialogAccessible);
 }
 
 }  // namespace ramelo

@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace ramelo {
 
@@ -63,6 +65,14 @@ QString AccessibleReadOnlyText::attributes(int offset, int* start, int* end) con
 
 QString AccessibleReadOnlyText::shown() const {
     return static_cast<const QLineEdit*>(widget())->displayText();
+}
+
+void installAccessibleFactory(QAccessible::InterfaceFactory factory) {
+    static std::vector<QAccessible::InterfaceFactory> installed;
+    if (std::find(installed.begin(), installed.end(), factory) == installed.end()) {
+        installed.push_back(factory);
+        QAccessible::installFactory(factory);
+    }
 }
 
 }  // namespace ramelo

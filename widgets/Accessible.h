@@ -1,6 +1,7 @@
 #pragma once
 // How screen readers see controls of the program's own that Qt does not know.
 
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLineEdit>
 
@@ -45,5 +46,22 @@ class AccessibleReadOnlyText : public QAccessibleWidget, public QAccessibleTextI
   private:
     QString shown() const;
 };
+
+// Installs `factory` (which makes the interfaces of some of the program's classes) once,
+// however often it is called.
+void installAccessibleFactory(QAccessible::InterfaceFactory factory);
+
+// Screen readers see each object of the class Widget through an Interface made for it.
+template <class Widget, class Interface>
+QAccessibleInterface* accessibleAs(const QString& className, QObject* object) {
+    if (className == QLatin1String(Widget::staticMetaObject.className())) {
+        return new Interface(static_cast<Widget*>(object));
+    }
+    return nullptr;
+}
+template <class Widget, class Interface>
+void installAccessible() {
+    installAccessibleFactory(&accessibleAs<Widget, Interface>);
+}
 
 }  // namespace ramelo

@@ -57,18 +57,11 @@ QAccessibleInterface* accessible(const QString& className, QObject* object) {
     return nullptr;
 }
 
-void installAccessible() {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessible);
-        return true;
-    }();
-    (void)installed;
-}
 
 }  // namespace
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {
-    installAccessible();
+    installAccessibleFactory(accessible);
 }
 
 void ImageView::setClickable(bool clickable) {

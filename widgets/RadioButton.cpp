@@ -6,6 +6,8 @@
 #include <QStyleOptionButton>
 #include <algorithm>
 
+#include "widgets/Accessible.h"
+
 namespace ramelo {
 
 namespace {
@@ -46,26 +48,11 @@ class AccessibleRadio : public QAccessibleWidget {
     RadioButton* radio() const { return static_cast<RadioButton*>(widget()); }
 };
 
-QAccessibleInterface* accessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("ramelo::RadioButton")) {
-        return new AccessibleRadio(static_cast<RadioButton*>(object));
-    }
-    return nullptr;
-}
-
-void installAccessible() {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessible);
-        return true;
-    }();
-    (void)installed;
-}
-
 }  // namespace
 
 RadioButton::RadioButton(const QString& text, const QString& groupName, QWidget* parent)
     : KeptPainting(text, parent), groupName_(groupName) {
-    installAccessible();
+    installAccessible<RadioButton, AccessibleRadio>();
     // Exclusion is by group name across the whole window, not by parent.
     setAutoExclusive(false);
     connect(this, &QAbstractButton::toggled, this, [this] {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widgets/Accessible.h"
+
 namespace ramelo {
 
 namespace {
@@ -71,25 +73,10 @@ class AccessibleTrackBar : public QAccessibleWidget, public QAccessibleValueInte
     TrackBar* bar() const { return static_cast<TrackBar*>(widget()); }
 };
 
-QAccessibleInterface* accessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("ramelo::TrackBar")) {
-        return new AccessibleTrackBar(static_cast<TrackBar*>(object));
-    }
-    return nullptr;
-}
-
-void installAccessible() {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessible);
-        return true;
-    }();
-    (void)installed;
-}
-
 }  // namespace
 
 TrackBar::TrackBar(QWidget* parent) : KeptPainting(parent) {
-    installAccessible();
+    installAccessible<TrackBar, AccessibleTrackBar>();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
 }

@@ -10,27 +10,8 @@
 
 namespace ramelo {
 
-namespace {
-
-QAccessibleInterface* accessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("ramelo::ValueBox")) {
-        return new AccessibleReadOnlyText(static_cast<ValueBox*>(object));
-    }
-    return nullptr;
-}
-
-void installAccessible() {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessible);
-        return true;
-    }();
-    (void)installed;
-}
-
-}  // namespace
-
 ValueBox::ValueBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
-    installAccessible();
+    installAccessible<ValueBox, AccessibleReadOnlyText>();
 }
 
 void ValueBox::fitText(const QString& widest) {
