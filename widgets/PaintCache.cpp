@@ -1,6 +1,7 @@
 #include "widgets/PaintCache.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStylePainter>
@@ -25,6 +26,15 @@ PaintKey PaintKey::of(const QStyleOption& option, const QWidget* w) {
 }
 
 namespace {
+
+// A label of Qt's own class (no subclass of it that might paint more, as far as its meta-object
+// tells) that shows nothing: no text, pixmap, picture or movie, and no frame.
+bool emptyLabel(const QWidget* w) {
+    const auto* label = qobject_cast<const QLabel*>(w);
+    return label && label->metaObject() == &QLabel::staticMetaObject && label->text().isEmpty() &&
+           label->pixmap().isNull() && label->picture().isNull() && !label->movie() &&
+           label->frameWidth() == 0;
+}
 
 // Whether a sibling of `w` stacked below it paints within `area` (the parent's coordinates).
 bool paintedBelow(const QWidget* w, const QRect& area) {
@@ -63,9 +73,11 @@ std::optional<QRgb> PaintCache::colourUnder(const QWidget* w) {
         if (at->isWindow()) return std::nullopt;  // a window that leaves its background clear
         if (at != w) {
             // Between w and the background only the panel's frames, which paint their border
-            // alone (a widget of any other class may paint anything, whatever it claims to be).
+            // alone, and labels that show nothing.
             const auto* frame = qobject_cast<const Frame*>(at);
-            if (!frame || !frame->contentsRect().contains(area)) return std::nullopt;
+            if (frame ? !frame->contentsRect().contains(area) : !emptyLabel(at)) {
+                return std::nullopt;
+            }
         }
         area.translate(at->pos());
         if (paintedBelow(at, area)) return std::nullopt;

@@ -55,10 +55,11 @@ class PaintCache {
     void clear() { valid_ = false; }
 
     // The one opaque colour that lies under all of w when it paints: that of the nearest
-    // ancestor that fills its background (a window, or a widget that fills itself), seen through
-    // plain containers and frames that paint only their border around w, with nothing painted
-    // beneath w by a sibling of w or of those ancestors, and no style sheet that could paint
-    // there. None when that is not known.
+    // ancestor that fills its background (a window, or a widget that fills itself), seen only
+    // through the panel's frames (`Frame`, which paints its border alone) with w inside their
+    // border and through labels that show nothing, with nothing painted beneath w by a sibling
+    // of w or of those ancestors, no style sheet that could paint there, and w's own background
+    // (what a grab of w alone lies on) the same colour. None when that is not known.
     static std::optional<QRgb> colourUnder(const QWidget* w);
 
   private:

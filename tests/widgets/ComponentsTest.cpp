@@ -197,6 +197,16 @@ TEST(PaintCacheTest, TheColourUnderAControlIsKnownOnlyWhereNothingElsePaintsTher
          QColor()},
         {"in a plain container", [&](QWidget* w) { return caption(new QWidget(w), inside); },
          QColor()},
+        {"in an empty label in a frame",
+         [&](QWidget* w) {
+             auto* rows = new QLabel(frame(w));
+             rows->setGeometry(10, 10, 120, 60);
+             return caption(rows, QRect(0, 0, 80, 20));
+         },
+         windowColour},
+        {"in a label that shows a text",
+         [&](QWidget* w) { return caption(new QLabel(QStringLiteral("x"), w), inside); },
+         QColor()},
         {"in a frame with a style sheet",
          [&](QWidget* w) {
              QFrame* f = frame(w);
