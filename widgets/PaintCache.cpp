@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QStylePainter>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 
@@ -62,10 +63,10 @@ std::optional<QRgb> PaintCache::colourUnder(const QWidget* w) {
                                              !at->testAttribute(Qt::WA_TranslucentBackground)
                                        : at->autoFillBackground());
         if (fills) {
-            // A grab of w alone fills w's own background under it: that must be the same colour.
+            // A grab of w alone fills w's window colour under it: that must be the same.
             const QBrush& brush = at->palette().brush(at->backgroundRole());
             if (brush.style() != Qt::SolidPattern || !brush.isOpaque() ||
-                w->palette().brush(w->backgroundRole()) != brush) {
+                w->palette().brush(QPalette::Window) != brush) {
                 return std::nullopt;
             }
             return brush.color().rgba();
@@ -137,6 +138,40 @@ void PaintCache::paint(QWidget* w, const PaintKey& key,
         keep(key, *under, std::move(image));
     }
     painter.drawImage(QPointF(0, 0), painted_);
+}
+
+void PaintCache::paintOwn(QWidget* w, const PaintKey& key, const std::function<void()>& paintOwn) {
+    if (rendering_) {
+        paintOwn();  // onto the image of renderKept()
+        rendered_ = key;
+        return;
+    }
+    const std::optional<QRgb> under = colourUnder(w);
+    if (under && holds(key, *under)) {
+        QPainter(w).drawImage(QPointF(0, 0), painted_);
+        return;
+    }
+    valid_ = false;
+    paintOwn();
+    if (under && !renderPending_) {
+        // A widget's paint event cannot render the widget again: the new painting is kept
+        // once this paint is done, by rendering the widget onto an image.
+        renderPending_ = true;
+        QTimer::singleShot(0, w, [this, w] { renderKept(w); });
+    }
+}
+
+void PaintCache::renderKept(QWidget* w) {
+    renderPending_ = false;
+    const std::optional<QRgb> under = colourUnder(w);
+    if (!under || !w->isVisible()) return;
+    QImage image = blank(w, *under);
+    rendered_.reset();
+    rendering_ = true;
+    w->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    rendering_ = false;
+    // Kept only when the widget painted through paintOwn (and so under its key) just now.
+    if (rendered_) keep(*rendered_, *under, std::move(image));
 }
 
 void paintButton(PaintCache& cache, QWidget* w, const QStyleOptionButton& option,

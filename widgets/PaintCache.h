@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QImage>
+#include <QMargins>
 #include <QPalette>
 #include <QRect>
 #include <QString>
@@ -34,6 +35,7 @@ struct PaintKey {
     qint64 icon = 0;  // the icon's cache key
     QSize iconSize;
     int extra = 0;    // what else the control's painting reads (features, alignment)
+    QMargins margins;  // a line edit's text margins
     qreal scale = 1;  // device pixels per pixel
     const QStyle* style = nullptr;
     QString styleSheet;
@@ -51,6 +53,10 @@ class PaintCache {
     // image of that colour, kept, and drawn; the next paint with the same key on the same colour
     // draws the kept image. Anywhere else w is painted directly.
     void paint(QWidget* w, const PaintKey& key, const std::function<void(QStylePainter&)>& draw);
+    // The same for a control that paints itself only through its own paint event, paintOwn():
+    // a paint that needs a new painting paints directly, and the painting is kept once that
+    // paint is done by rendering w onto the image, which runs its paint event again.
+    void paintOwn(QWidget* w, const PaintKey& key, const std::function<void()>& paintOwn);
     // Forgets the painting (for a change the key does not see, such as a style's).
     void clear() { valid_ = false; }
 
@@ -58,7 +64,7 @@ class PaintCache {
     // ancestor that fills its background (a window, or a widget that fills itself), seen only
     // through the panel's frames (`Frame`, which paints its border alone) with w inside their
     // border and through labels that show nothing, with nothing painted beneath w by a sibling
-    // of w or of those ancestors, no style sheet that could paint there, and w's own background
+    // of w or of those ancestors, no style sheet that could paint there, and w's window colour
     // (what a grab of w alone lies on) the same colour. None when that is not known.
     static std::optional<QRgb> colourUnder(const QWidget* w);
 
@@ -69,11 +75,15 @@ class PaintCache {
         return valid_ && key == key_ && under == under_;
     }
     void keep(const PaintKey& key, QRgb under, QImage painted);
+    void renderKept(QWidget* w);
 
     PaintKey key_;
     QRgb under_ = 0;
     QImage painted_;  // the control painted on its colour
     bool valid_ = false;
+    bool rendering_ = false;  // within renderKept's render of the widget
+    bool renderPending_ = false;
+    std::optional<PaintKey> rendered_;  // the key under which renderKept's render painted
 };
 
 // A button painted as Qt's own buttons paint themselves (the one control element drawn from its

@@ -5,12 +5,13 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <cstdint>
 
 #include "widgets/Accessible.h"
 
 namespace ramelo {
 
-ValueBox::ValueBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+ValueBox::ValueBox(const QString& text, QWidget* parent) : KeptPainting(text, parent) {
     installAccessible<ValueBox, AccessibleReadOnlyText>();
 }
 
@@ -38,6 +39,24 @@ void ValueBox::fitText(const QString& widest) {
         }
         f.setPixelSize(f.pixelSize() - 1);
     }
+}
+
+void ValueBox::paintEvent(QPaintEvent* event) {
+    if (hasFocus() || hasSelectedText()) {
+        cache_.clear();
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    PaintKey key = PaintKey::of(option, this);
+    // What the box shows: its text, or the placeholder when that is empty.
+    key.text = displayText() + QChar(0) + placeholderText();
+    key.extra = static_cast<int>(static_cast<uint32_t>(alignment()) ^
+                                 (static_cast<uint32_t>(option.lineWidth) << 10) ^
+                                 (static_cast<uint32_t>(cursorPosition()) << 16));
+    key.margins = textMargins();
+    cache_.paintOwn(this, key, [&] { QLineEdit::paintEvent(event); });
 }
 
 }  // namespace ramelo

@@ -2,11 +2,13 @@
 
 #include <QLineEdit>
 
+#include "widgets/PaintCache.h"
+
 namespace ramelo {
 
-// A box that shows a value. It paints as QLineEdit, directly: its own background (the Base
-// colour) is not the panel's, so no one colour lies under it both on the panel and in a grab.
-class ValueBox : public QLineEdit {
+// A box that shows a value, kept as an image between changes while it shows no selection and
+// has no focus (then it paints as QLineEdit).
+class ValueBox : public KeptPainting<QLineEdit> {
     Q_OBJECT
   public:
     ValueBox(const QString& text, QWidget* parent);
@@ -14,6 +16,9 @@ class ValueBox : public QLineEdit {
     // Makes room for `widest`, the widest text the box will show, so that every text is shown
     // whole rather than scrolled. For the box's size and font as they are now.
     void fitText(const QString& widest);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace ramelo

@@ -466,6 +466,7 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
          }},
     };
     auto shown = [&](QWidget* w) {
+        QCoreApplication::processEvents();  // a value box keeps its new painting after a paint
         window.repaint();
         return window.screen()->grabWindow(window.winId()).toImage().copy(w->geometry());
     };
