@@ -28,10 +28,9 @@
 #include <limits>
 #include <new>
 
-#include "app/DrawnArea.h"
 #include "app/ScreenPlacement.h"
 #include "dialogs/About.h"
-#include "dialogs/CornerButton.h"
+#include "widgets/CornerButton.h"
 #include "dialogs/Favourites.h"
 #include "settings/Settings.h"
 #include "tree/ScaledCanvas.h"
@@ -718,32 +717,10 @@ void TForm1::paintEvent(QPaintEvent* event) {
         background -= covered.translated(Image1->pos());
     }
     if (!background.isEmpty()) {
-        // Where no child paints, the window's buffer still holds the background that the last
-        // paints filled in: only the rest is filled.
         QPainter painter(this);
-        const QBrush& brush = palette().brush(backgroundRole());
-        background = background_.toFill(painter, this, background, openArea(), brush);
         painter.setClipRegion(background);
-        painter.fillRect(rect(), brush);
+        painter.fillRect(rect(), palette().brush(backgroundRole()));
     }
-}
-
-QRegion TForm1::openArea() const {
-    QRegion open(rect());
-    for (const QObject* child : children()) {
-        const auto* w = qobject_cast<const QWidget*>(child);
-        if (!w || w->isWindow() || !w->isVisible()) {
-            continue;
-        }
-        if (w->testAttribute(Qt::WA_OpaquePaintEvent) || w->autoFillBackground()) {
-            // Qt moves such a child by copying its pixels in the buffer, without a paint of the
-            // window where they land: none of the background is known then.
-            return {};
-        }
-        // Image1 paints only its target; any other child anywhere in its bounds.
-        open -= w == Image1 ? Image1->paintedRect().translated(Image1->pos()) : w->geometry();
-    }
-    return open;
 }
 
 void TForm1::paintPass(QPaintEvent* event) {
@@ -887,17 +864,6 @@ void TForm1::Ramelo1() {
     // which is drawn at the screen's device pixel ratio; the picture bitmap of the logical size
     // is drawn from that list when it is asked for (picture()).
     const double scale = pictureScale();
-    // Until the pass has ended well the picture may have changed anywhere.
-    struct Unknown {
-        TForm1& w;
-        bool known = false;
-        ~Unknown() {
-            if (!known) {
-                w.lastDrawn_.reset();
-                w.Image1->imageChangedWholly();
-            }
-        }
-    } unknown{*this};
     if (scale == 1.0) {
         drawTree(P, frame, *canvas_, passRandom);
     } else {
@@ -915,18 +881,6 @@ void TForm1::Ramelo1() {
     Image1->setImageSource(&canvas_->image(),
                            QSize(std::max(0, frame.pictureWidth()), std::max(0, frame.pictureHeight())),
                            scale);
-    // The new picture differs from the last one only where either of the two passes drew, both
-    // onto the same background: that is all the screen needs of it.
-    const QSize size = canvas_->image().size();
-    std::optional<QRegion> drawn = drawnArea(canvas_->displayList(), size);
-    if (drawn && lastDrawn_ && size == lastSize_) {
-        Image1->imageChanged(*drawn + *lastDrawn_);
-    } else {
-        Image1->imageChangedWholly();
-    }
-    lastDrawn_ = std::move(drawn);
-    lastSize_ = size;
-    unknown.known = true;
     ++passCount_;
     // Outside a paint the new picture is shown at the next paint of its area; a pass made by
     // a paint asks for none, so painting never feeds itself.

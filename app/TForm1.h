@@ -15,10 +15,15 @@
 #include <optional>
 #include <vector>
 
-#include "app/Components.h"
 #include "app/PictureMenu.h"
-#include "dialogs/CornerButton.h"
-#include "dialogs/KeptBackground.h"
+#include "widgets/Caption.h"
+#include "widgets/CheckBox.h"
+#include "widgets/CornerButton.h"
+#include "widgets/Frame.h"
+#include "widgets/ImageView.h"
+#include "widgets/RadioButton.h"
+#include "widgets/TrackBar.h"
+#include "widgets/ValueBox.h"
 #include "dialogs/MainWindowLink.h"
 #include "tree/DisplayList.h"
 #include "raster/PainterCanvas.h"
@@ -257,7 +262,6 @@ class TForm1 : public QWidget, public MainWindowLink {
     void placeOnScreen();
     QSize frameExtra() const;
     // The part of the window that none of its children paints into.
-    QRegion openArea() const;
 
     QString settingsPath_;
     WindowPlacement stored_;  // the placement as the settings file gave it
@@ -271,8 +275,6 @@ class TForm1 : public QWidget, public MainWindowLink {
     RecordingCanvas scaledPass_;
     // Where the last pass drew into the screen's picture, and that picture's size (none while
     // unknown).
-    std::optional<QRegion> lastDrawn_;
-    QSize lastSize_;
     QString treeName_;
     QString saveTreeMemNum_;
     int64_t passCount_ = 0;
@@ -287,7 +289,6 @@ class TForm1 : public QWidget, public MainWindowLink {
     bool passInCycle_ = false;     // this cycle's pass has run
     bool framed_ = false;          // the window manager's frame has been taken into the sizes
     bool shownOnce_ = false;
-    KeptBackground background_;
     PassFrame lastFrame_;
     std::unique_ptr<PictureMenu> pictureMenu_;
 };

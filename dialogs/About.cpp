@@ -8,7 +8,7 @@
 #include <QStyleOptionFocusRect>
 #include <QSvgRenderer>
 
-#include "dialogs/Accessible.h"
+#include "dialogs/NameField.h"
 #include "dialogs/UiSeam.h"
 
 namespace ramelo {

@@ -10,8 +10,8 @@
 #include <QPushButton>
 
 #include "dialogs/About.h"
-#include "dialogs/Accessible.h"
-#include "dialogs/CornerButton.h"
+#include "dialogs/NameField.h"
+#include "widgets/CornerButton.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/ExportErrors.h"
 #include "dialogs/MainWindowLink.h"

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "dialogs/CornerButton.h"
+#include "widgets/CornerButton.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/MainWindowLink.h"
 #include "settings/Settings.h"

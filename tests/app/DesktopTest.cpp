@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include "app/Components.h"
 #include "tests/app/AppFixture.h"
 
 namespace ramelo::test {

@@ -16,7 +16,7 @@
 #include <QtTest/QTest>
 
 #include "dialogs/About.h"
-#include "dialogs/CornerButton.h"
+#include "widgets/CornerButton.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "dialogs/Favourites.h"
 #include "dialogs/Option1.h"

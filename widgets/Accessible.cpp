@@ -1,8 +1,11 @@
-#include "dialogs/Accessible.h"
+#include "widgets/Accessible.h"
 
 #include <QAccessible>
 #include <QMetaObject>
+#include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace ramelo {
 
@@ -64,31 +67,12 @@ QString AccessibleReadOnlyText::shown() const {
     return static_cast<const QLineEdit*>(widget())->displayText();
 }
 
-NameField::NameField(QWidget* parent) : QLineEdit(parent) {
-    installDialogAccessibles();
-    setReadOnly(true);
-}
-
-namespace {
-
-QAccessibleInterface* dialogAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("ramelo::EmblemImage")) {
-        return new AccessibleClickable(static_cast<QWidget*>(object));
+void installAccessibleFactory(QAccessible::InterfaceFactory factory) {
+    static std::vector<QAccessible::InterfaceFactory> installed;
+    if (std::find(installed.begin(), installed.end(), factory) == installed.end()) {
+        installed.push_back(factory);
+        QAccessible::installFactory(factory);
     }
-    if (className == QLatin1String("ramelo::NameField")) {
-        return new AccessibleReadOnlyText(static_cast<QLineEdit*>(object));
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-void installDialogAccessibles() {
-    static const bool installed = [] {
-        QAccessible::installFactory(dialogAccessible);
-        return true;
-    }();
-    (void)installed;
 }
 
 }  // namespace ramelo

@@ -2,24 +2,20 @@
 
 #include <QPushButton>
 
-#include "dialogs/PaintCache.h"
+#include "widgets/PaintCache.h"
 
 namespace ramelo {
 
 // A push button that keeps its painting between repaints that change nothing (see PaintCache).
 // Return and Enter press it as Space does.
-class PushButton : public QPushButton {
+class PushButton : public KeptPainting<QPushButton> {
     Q_OBJECT
   public:
     explicit PushButton(const QString& text, QWidget* parent = nullptr);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-
-  private:
-    PaintCache cache_;
 };
 
 // A push button with rounded corners of the given radius.

@@ -1,10 +1,12 @@
-// The window's own components: the float track bar, radio groups by name, and the captioned
+// The window's own controls: the float track bar, radio groups by name, and the captioned
 // controls that keep their painting.
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QStyleOption>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,9 +14,15 @@
 #include <QtTest/QTest>
 #include <functional>
 #include <memory>
+#include <optional>
 
-#include "dialogs/CornerButton.h"
-#include "tests/app/AppFixture.h"
+#include "widgets/Caption.h"
+#include "widgets/CheckBox.h"
+#include "widgets/CornerButton.h"
+#include "widgets/Frame.h"
+#include "widgets/RadioButton.h"
+#include "widgets/TrackBar.h"
+#include "widgets/ValueBox.h"
 
 namespace ramelo::test {
 namespace {
@@ -118,111 +126,173 @@ TEST(TrackBarTest, KeptPaintingFollowsTheThumbAndThePress) {
     EXPECT_EQ(shown(), direct());
 }
 
-// Fusion, but a frame's inside painted over in one colour, in one way of compositing.
-class InsidePaintingStyle : public QProxyStyle {
-  public:
-    InsidePaintingStyle(const QColor& colour, QPainter::CompositionMode mode)
-        : QProxyStyle(QStringLiteral("Fusion")), colour_(colour), mode_(mode) {}
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
-        if (element == CE_ShapedFrame) {
-            painter->save();
-            painter->setCompositionMode(mode_);
-            painter->fillRect(option->rect.adjusted(4, 4, -4, -4), colour_);
-            painter->restore();
-        }
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
-
-  private:
-    QColor colour_;
-    QPainter::CompositionMode mode_;
-};
-
 // A widget that fills itself with one colour.
 class Patch : public QWidget {
   public:
     using QWidget::QWidget;
-    QColor colour;
+    QColor colour = QColor(90, 140, 200);
 
   protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
 };
 
-// A kept painting follows a change of what lies under part of a control, the rest staying: a
-// frame keeps only its border when its painting leaves its inside alone, and a style that paints
-// the inside in ways that leave what lies under it, or a clear image, as it was must not pass
-// for one that does (what lies under the inside changes, the border's ground stays), while a
-// change under one of its sides shows; a check
-// box over a change in its lower half only (from the window's own colour: all it lies on is one
-// colour at first) puts back no row of a painting onto a ground that differs further down.
-TEST(PaintCacheTest, KeptPaintingsFollowAChangeUnderPartOfThem) {
-    const QColor patchColour(90, 140, 200);
+// A control's painting is kept on the colour under it only where that colour is all that lies
+// there: anything else painted beneath it leaves the colour unknown.
+TEST(PaintCacheTest, TheColourUnderAControlIsKnownOnlyWhereNothingElsePaintsThere) {
     const QColor windowColour = QApplication::palette().color(QPalette::Window);
-    const auto frame = [](QColor inside, QPainter::CompositionMode mode) {
-        return [inside, mode](QWidget* parent) -> QWidget* {
-            auto* f = new Frame(parent);
-            f->setFrameShape(QFrame::StyledPanel);
-            if (inside.isValid()) {
-                auto* style = new InsidePaintingStyle(inside, mode);
-                style->setParent(f);
-                f->setStyle(style);
-            }
-            return f;
-        };
+    const QColor fill(200, 230, 200);
+    const auto caption = [](QWidget* parent, QRect at) {
+        auto* c = new Caption(QStringLiteral("caption"), parent);
+        c->setGeometry(at);
+        return c;
     };
+    const auto frame = [](QWidget* parent) {
+        auto* f = new Frame(parent);
+        f->setFrameShape(QFrame::StyledPanel);
+        f->setGeometry(5, 5, 150, 80);
+        return f;
+    };
+    const QRect inside(10, 10, 80, 20);  // in the frame, clear of its border
+    struct Case {
+        const char* what;
+        std::function<QWidget*(QWidget* window)> place;  // makes the control
+        QColor colour;  // invalid: not known
+    };
+    const Case cases[] = {
+        {"on the window", [&](QWidget* w) { return caption(w, inside); }, windowColour},
+        {"in a frame", [&](QWidget* w) { return caption(frame(w), inside); }, windowColour},
+        {"over a frame's border",
+         [&](QWidget* w) { return caption(frame(w), QRect(0, 10, 80, 20)); }, QColor()},
+        {"over a sibling below it",
+         [&](QWidget* w) {
+             (new Patch(w))->setGeometry(0, 0, 30, 30);
+             return caption(w, inside);
+         },
+         QColor()},
+        {"under a sibling above it",
+         [&](QWidget* w) {
+             QWidget* c = caption(w, inside);
+             (new Patch(w))->setGeometry(0, 0, 30, 30);
+             return c;
+         },
+         windowColour},
+        {"in a frame over a sibling of the frame",
+         [&](QWidget* w) {
+             (new Patch(w))->setGeometry(20, 20, 10, 10);
+             return caption(frame(w), inside);
+         },
+         QColor()},
+        {"in a container that fills itself",
+         [&](QWidget* w) {
+             auto* box = new QWidget(w);
+             box->setGeometry(5, 5, 150, 80);
+             QPalette pal = box->palette();
+             pal.setColor(QPalette::Window, fill);
+             box->setPalette(pal);
+             box->setAutoFillBackground(true);
+             return caption(frame(box), inside);
+         },
+         fill},
+        {"in a container that paints", [&](QWidget* w) { return caption(new Patch(w), inside); },
+         QColor()},
+        {"in a plain container", [&](QWidget* w) { return caption(new QWidget(w), inside); },
+         QColor()},
+        {"in an empty label in a frame",
+         [&](QWidget* w) {
+             auto* rows = new QLabel(frame(w));
+             rows->setGeometry(10, 10, 120, 60);
+             return caption(rows, QRect(0, 0, 80, 20));
+         },
+         windowColour},
+        {"in a label that shows a text",
+         [&](QWidget* w) { return caption(new QLabel(QStringLiteral("x"), w), inside); },
+         QColor()},
+        {"in a frame with a style sheet",
+         [&](QWidget* w) {
+             QFrame* f = frame(w);
+             f->setStyleSheet(QStringLiteral("QFrame { background: rgb(250, 240, 200); }"));
+             return caption(f, inside);
+         },
+         QColor()},
+        {"on a window whose background is clear",
+         [&](QWidget* w) {
+             w->setAttribute(Qt::WA_TranslucentBackground);
+             return caption(w, inside);
+         },
+         QColor()},
+        {"in a colour of its own",
+         [&](QWidget* w) {
+             QWidget* c = caption(w, inside);
+             QPalette pal = c->palette();
+             pal.setColor(QPalette::Window, fill);
+             c->setPalette(pal);
+             return c;
+         },
+         QColor()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(160, 90);
+        QWidget* control = c.place(&window);
+        window.show();
+        const std::optional<QRgb> under = PaintCache::colourUnder(control);
+        ASSERT_EQ(under.has_value(), c.colour.isValid());
+        if (under) {
+            EXPECT_EQ(QColor(*under), c.colour);
+        }
+    }
+}
+
+// On the screen a control shows what a grab of the window paints, through changes of what
+// lies under it: a check box over a patch in its lower half, and a caption in a frame that lies
+// over one.
+TEST(PaintCacheTest, KeptPaintingsFollowAChangeUnderThem) {
     struct Kind {
         const char* what;
-        std::function<QWidget*(QWidget*)> make;
-        QRect patch;  // in the window; the control lies at (10, 10) and is 140 x 70
-        QColor first;  // the patch's colour before it changes
+        std::function<void(QWidget* window, Patch* patch)> make;
+        QRect patch;  // in the window
     };
     const Kind kinds[] = {
-        {"Fusion's frame", frame(QColor(), QPainter::CompositionMode_SourceOver),
-         QRect(14, 14, 132, 62), patchColour},
-        {"a frame's inside in the colour under it",
-         frame(patchColour, QPainter::CompositionMode_SourceOver), QRect(14, 14, 132, 62),
-         patchColour},
-        {"a frame's inside cleared", frame(Qt::transparent, QPainter::CompositionMode_Source),
-         QRect(14, 14, 132, 62), patchColour},
-        {"what lies under a frame's left side, which shows through its outline",
-         [&](QWidget* parent) {
-             QWidget* f = frame(QColor(), QPainter::CompositionMode_SourceOver)(parent);
-             QPalette pal = f->palette();
-             pal.setColor(QPalette::Window, QColor(120, 120, 120, 128));  // Fusion's outline
-             f->setPalette(pal);
-             return f;
-         },
-         QRect(10, 20, 3, 40), patchColour},
         {"a check box",
-         [](QWidget* parent) -> QWidget* {
-             return new CheckBox(QStringLiteral(u"枝がくねる"), parent);
+         [](QWidget* window, Patch*) {
+             new CheckBox(QStringLiteral(u"枝がくねる"), window);
          },
-         QRect(10, 45, 140, 35), windowColour},
+         QRect(10, 45, 140, 35)},
+        {"a caption in a frame",
+         [](QWidget* window, Patch*) {
+             auto* f = new Frame(window);
+             f->setFrameShape(QFrame::StyledPanel);
+             f->setGeometry(0, 0, 160, 90);
+             (new Caption(QStringLiteral(u"枝がくねる"), f))->setGeometry(10, 10, 140, 70);
+         },
+         QRect(14, 14, 132, 62)},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
         QWidget window;
         window.resize(160, 90);
-        // Below the control (made first); not opaque to Qt, so that the control above it still
-        // paints whole.
-        auto* patch = new Patch(&window);
+        auto* patch = new Patch(&window);  // below the control, made first
         patch->setGeometry(kind.patch);
-        auto setPatch = [&](const QColor& c) {
-            patch->colour = c;
-            patch->update();
-        };
-        setPatch(kind.first);
-        kind.make(&window)->setGeometry(10, 10, 140, 70);
+        kind.make(&window, patch);
+        if (auto* box = window.findChild<CheckBox*>()) box->setGeometry(10, 10, 140, 70);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        for (const QColor& c : {kind.first, kind.first, QColor(230, 120, 60), QColor(230, 120, 60)}) {
-            setPatch(c);
+        const QColor colours[] = {QColor(90, 140, 200), QColor(230, 120, 60), QColor(230, 120, 60)};
+        for (const QColor& c : colours) {
+            patch->colour = c;
+            patch->update();
             window.repaint();
             const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
             EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
                       window.grab().toImage().convertToFormat(QImage::Format_RGB32));
-            window.repaint();  // a grab paints directly: the next step meets a kept painting
+        }
+        patch->hide();  // now the control lies on the window's colour alone
+        for (int i = 0; i < 2; ++i) {
+            window.repaint();
+            const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+                      window.grab().toImage().convertToFormat(QImage::Format_RGB32));
         }
     }
 }
@@ -396,6 +466,7 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
          }},
     };
     auto shown = [&](QWidget* w) {
+        QCoreApplication::processEvents();  // a value box keeps its new painting after a paint
         window.repaint();
         return window.screen()->grabWindow(window.winId()).toImage().copy(w->geometry());
     };

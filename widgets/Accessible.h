@@ -1,6 +1,7 @@
 #pragma once
-// How screen readers see the program's own controls that Qt does not know.
+// How screen readers see controls of the program's own that Qt does not know.
 
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLineEdit>
 
@@ -46,15 +47,21 @@ class AccessibleReadOnlyText : public QAccessibleWidget, public QAccessibleTextI
     QString shown() const;
 };
 
-// A name field of the favourites dialog: read-only, and so seen by screen readers.
-class NameField : public QLineEdit {
-    Q_OBJECT
-  public:
-    explicit NameField(QWidget* parent);
-};
+// Installs `factory` (which makes the interfaces of some of the program's classes) once,
+// however often it is called.
+void installAccessibleFactory(QAccessible::InterfaceFactory factory);
 
-// Makes screen readers see the dialogs' emblem as a button and their name fields as read-only
-// texts. Safe to call again.
-void installDialogAccessibles();
+// Screen readers see each object of the class Widget through an Interface made for it.
+template <class Widget, class Interface>
+QAccessibleInterface* accessibleAs(const QString& className, QObject* object) {
+    if (className == QLatin1String(Widget::staticMetaObject.className())) {
+        return new Interface(static_cast<Widget*>(object));
+    }
+    return nullptr;
+}
+template <class Widget, class Interface>
+void installAccessible() {
+    installAccessibleFactory(&accessibleAs<Widget, Interface>);
+}
 
 }  // namespace ramelo

@@ -1,13 +1,11 @@
-#include "dialogs/CornerButton.h"
+#include "widgets/CornerButton.h"
 
-#include <QEvent>
 #include <QKeyEvent>
-#include <QPaintEvent>
 #include <QStyleOptionButton>
 
 namespace ramelo {
 
-PushButton::PushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+PushButton::PushButton(const QString& text, QWidget* parent) : KeptPainting(text, parent) {}
 
 void PushButton::keyPressEvent(QKeyEvent* event) {
     // Return and Enter press the focused button, in a dialog or not (Space as QPushButton does).
@@ -23,15 +21,10 @@ void PushButton::keyPressEvent(QKeyEvent* event) {
 }
 
 // As QPushButton paints itself, through the cache.
-void PushButton::paintEvent(QPaintEvent* event) {
+void PushButton::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
-    paintButton(cache_, this, event->region(), option, QStyle::CE_PushButton);
-}
-
-void PushButton::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::StyleChange) cache_.clear();
-    QPushButton::changeEvent(event);
+    paintButton(cache_, this, option, QStyle::CE_PushButton);
 }
 
 CornerButton::CornerButton(const QString& text, int radius, QWidget* parent)

@@ -1,0 +1,8 @@
+#include "widgets/Frame.h"
+
+
+namespace ramelo {
+
+Frame::Frame(QWidget* parent) : QFrame(parent) {}
+
+}  // namespace ramelo
