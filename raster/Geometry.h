@@ -15,6 +15,9 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kSafeCoord = 1.0e6;
 // Strokes wider than this (and ellipses with a larger radius) are filled as clipped polygons.
 constexpr double kHugeExtent = 1024.0;
+// Except curves up to this wide: flattened and cut to the picture widened by half the pen, they
+// are stroked with QPainter's pen, whose outline then stays within kSafeCoord of the picture.
+constexpr double kHugeCurvePen = 262144.0;
 // Pens up to this wide are stroked by the own span rasteriser.
 constexpr double kOwnLineMax = 256.0;
 // Discs and leaves up to this extent are pre-rendered.

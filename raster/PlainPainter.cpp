@@ -46,24 +46,32 @@ void strokePolyline(QPainter& painter, const std::vector<QPointF>& pts, const Pe
     const double w = st.width;
     if (w > kHugeExtent) {
         const Box box = pictureBox(image, 2.0);
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        // Only the pieces that reach the picture, and once one of them covers it whole, the
-        // picture alone: a pen this wide over a flattened curve is otherwise hundreds of
-        // overlapping outlines for QPainter to fill.
+        // Once one of the pieces covers the picture whole, the picture alone.
+        std::vector<Reach> reach(pts.size() - 1);
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
-            const double ax = pts[i].x(), ay = pts[i].y(), bx = pts[i + 1].x(), by = pts[i + 1].y();
-            const Reach reach = capsuleReach(ax, ay, bx, by, w / 2, box);
-            if (reach == Reach::Covers) {
+            reach[i] = capsuleReach(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), w / 2,
+                                    box);
+            if (reach[i] == Reach::Covers) {
                 QPainterPath whole;
                 addConvex(whole, boxPolygon(box), box, true);
                 fillPath(painter, whole, st.stroke);
                 return;
             }
-            if (reach == Reach::Partly) addCapsule(path, ax, ay, bx, by, w / 2, box);
         }
-        fillPath(painter, path, st.stroke);
-        return;
+        // A curve whose pen stays within what QPainter takes is stroked with it below, cut to
+        // the picture: the union of its pieces' outlines is hundreds of overlapping polygons,
+        // which took QPainter most of a second to fill.
+        if (pts.size() <= 2 || w > kHugeCurvePen) {
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                if (reach[i] == Reach::Partly)
+                    addCapsule(path, pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), w / 2,
+                               box);
+            }
+            fillPath(painter, path, st.stroke);
+            return;
+        }
     }
     const Box box = pictureBox(image, w / 2 + 2.0);
     QPainterPath path;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+
+#include "tree/Canvas.h"
+
+namespace ramelo {
+
+// The work ceiling of a drawing pass. Each operation is weighed by the area (in pixels) it can
+// paint within the picture: its box cut to the picture, or less where the shape itself is
+// smaller (a thin long stroke covers its cut length times its width, not its whole box), and
+// for very wide shapes by the rows they span as well (kRowArea). The
+// pass paints its operations in order as long as their areas add up to at most kPictures
+// pictures, or kLeastArea pixels where that is more; the operation that would pass that, and
+// everything after it, is left out: the pass ends there.
+//
+// Every tree that the panel's ranges and the level ceilings allow stays far below the ceiling,
+// whatever the culling margin; only hand-edited values (pens and leaves thousands of pixels
+// wide, hundreds of full-picture strokes on top of each other) reach it.
+class PassBudget {
+  public:
+    static constexpr double kPictures = 64;
+    static constexpr double kLeastArea = 0x1p27;  // pixels, whatever the picture's size
+    // Pens wider than this, and ellipses whose outline reaches further from their centre, are
+    // outlined and filled as paths, which costs about a microsecond a row on top of the
+    // pixels: each row they span within the picture counts as this many pixels more. No tree
+    // within the panel's ranges has either (its widest pen is 69 pixels, its largest leaf 46
+    // from its centre).
+    static constexpr double kWidePen = 96;
+    static constexpr double kWideEllipse = 48;
+    static constexpr double kRowArea = 1024;
+
+    // A new pass onto a picture of width x height pixels.
+    void start(int width, int height);
+
+    // Each takes the operation's area from the budget and says whether it may be drawn; once
+    // one is refused, so is every later one.
+    bool line(PointF a, PointF b, float thickness) { return take(lineArea(a, b, thickness)); }
+    bool cubic(PointF a, PointF c1, PointF c2, PointF b, float thickness) {
+        return take(cubicArea(a, c1, c2, b, thickness));
+    }
+    bool disc(const RectF& r) { return take(ringArea(r, -1)); }
+    bool ring(const RectF& r, float thickness) { return take(ringArea(r, thickness)); }
+
+    bool spent() const { return spent_; }
+    double used() const { return used_; }
+    double limit() const { return limit_; }
+
+    // The areas themselves (0 for an operation that misses the picture or is not finite).
+    double lineArea(PointF a, PointF b, float thickness) const;
+    double cubicArea(PointF a, PointF c1, PointF c2, PointF b, float thickness) const;
+    // A filled ellipse with thickness < 0, its outline in that pen otherwise.
+    double ringArea(const RectF& r, float thickness) const;
+
+  private:
+    [[gnu::always_inline]] bool take(double area) {
+        if (spent_) return false;
+        used_ += area;
+        if (used_ > limit_) spent_ = true;
+        return !spent_;
+    }
+    // The part of the box x0..x1, y0..y1 within the picture.
+    double boxArea(double x0, double y0, double x1, double y1) const;
+    // What the rows of that box within the picture add for a shape drawn as a path.
+    double rowArea(double y0, double y1) const;
+    // The length of the part of a-b within the picture widened by `pad`.
+    double cutLength(double ax, double ay, double bx, double by, double pad) const;
+
+    double width_ = 0, height_ = 0;
+    double limit_ = __builtin_inf();  // no ceiling until a pass starts
+    double used_ = 0;
+    bool spent_ = false;
+};
+
+}  // namespace ramelo
