@@ -29,7 +29,7 @@ double dist(P2 a, P2 b) {
 void PassBudget::start(int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    limit_ = std::max(kPictures * width_ * height_, kLeastArea);
+    limit_ = std::min(kPictures * width_ * height_, kMostArea);
     used_ = 0;
     spent_ = false;
 }
