@@ -3,6 +3,7 @@
 // picture box, whole-pixel rounding without library calls, ellipses from their rectangles.
 
 #include <QSize>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -31,6 +32,24 @@ struct Box {
     double x0, y0, x1, y1;
     bool contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
+
+// The box of a cubic's four points, which holds the curve.
+inline Box cubicBox(const PointF (&p)[4]) {
+    Box b{p[0].x, p[0].y, p[0].x, p[0].y};
+    for (const PointF& q : p) {
+        b.x0 = std::min(b.x0, double(q.x));
+        b.x1 = std::max(b.x1, double(q.x));
+        b.y0 = std::min(b.y0, double(q.y));
+        b.y1 = std::max(b.y1, double(q.y));
+    }
+    return b;
+}
+
+// Whether a box widened by `pad` misses the picture.
+inline bool missesPicture(const Box& b, double pad, const QSize& image) {
+    return b.x1 + pad < 0 || b.x0 - pad > image.width() || b.y1 + pad < 0 ||
+           b.y0 - pad > image.height();
+}
 
 inline Box pictureBox(const QSize& image, double margin) {
     return Box{-margin, -margin, image.width() + margin, image.height() + margin};

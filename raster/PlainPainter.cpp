@@ -139,6 +139,9 @@ void plainLine(QPainter& painter, const DrawOp& op, const PenState& st, const QS
 void plainCubic(QPainter& painter, const DrawOp& op, const PenState& st, const QSize& image) {
     for (const PointF& p : op.p)
         if (!finite(p)) return;
+    // The curve lies within the box of its points, its stroke within half the pen of that: a
+    // stroke that cannot reach the picture is not flattened and cut piece by piece.
+    if (missesPicture(cubicBox(op.p), st.width / 2 + 2, image)) return;
     bool near = st.width <= kHugeExtent;
     for (const PointF& p : op.p) near = near && safe(p.x) && safe(p.y);
     if (!near) {

@@ -43,7 +43,7 @@ void renderGrowth(const RenderJob& job, uint64_t seed, const QString& path,
                   const std::function<void()>& frameDone) {
     RecordingCanvas recording;
     SeededRandom random(seed);
-    drawTree(job.params, PassFrame::forPicture(job.width, job.height), recording, random);
+    drawTree(job.params, passFrame(job), recording, random);
     const Growth growth(recording.ops(), recording.levels(), job.params.NB, job.grow.tween);
     const int frames = growth.frameCount();
 
