@@ -44,7 +44,80 @@ void BM_CeilingPass(benchmark::State& state, int32_t nd, int32_t nb, bool windin
     }
 }
 
+// Hand-edited values that only the work ceiling of a pass holds off (translucent trunk colour,
+// no culling), and the heaviest tree within the panel's ranges, which never reaches it.
+TreeParams heavyTree(const std::string& name) {
+    TreeParams p;
+    p.NB = kMaxBranchLevels;
+    p.LFOn = true;
+    p.DrawRange = 2147481849;
+    p.TrColor = colourField(0x80402010);
+    p.ChgColor = colourField(0x01030507);
+    if (name == "frozenFile") {  // the values of a file that froze the window
+        p.TW = 19968;
+        p.TL = 0;
+        p.BL = -2138626944;
+        p.BW = 19200;
+        p.GR = 0.87000002711775426;
+        p.CBL = 2147483647;
+        p.LT = 2147466751;
+        p.BLVar = p.BWVar = p.RandDiv = p.WB = true;
+        p.ND = 2147483647;
+        p.BDir = 2130771967;
+        p.LeafSize = kMaxLeafSize;
+    } else if (name == "wideWindingThreeWay") {
+        p.TW = 3000;
+        p.TL = 400;
+        p.BL = 100;
+        p.WB = true;
+        p.ND = 3;
+        p.NB = kMaxBranchLevelsThreeWay;
+        p.LeafSize = kMaxLeafSize;
+    } else if (name == "wideLeafPile") {
+        p.TW = 11700;
+        p.TL = 0;
+        p.RandDiv = true;
+    } else {  // "heaviestWithinRanges": leaves of radius 20 heaped on a trunk of 3 pixels
+        p = TreeParams{};
+        p.TW = 60;
+        p.TL = 3;
+        p.BL = 150;
+        p.BW = 36;
+        p.GR = 1.5L;
+        p.CBL = 300;
+        p.ND = 3;
+        p.NB = kMaxBranchLevelsThreeWay;
+        p.BDir = 1;
+        p.WB = true;
+        p.LFOn = true;
+        p.LT = 3;
+        p.LeafSize = kMaxLeafSize;
+        p.DrawRange = 1000000;
+    }
+    return p;
+}
+
+void BM_WorkCeiling(benchmark::State& state, const std::string& name) {
+    const TreeParams p = heavyTree(name);
+    const PassFrame frame = PassFrame::forPicture(1916, 882);
+    PainterCanvas canvas;
+    for (auto _ : state) {
+        SeededRandom random(1);
+        drawTree(p, frame, canvas, random);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+
 void registerAll() {
+    for (const char* name :
+         {"frozenFile", "wideWindingThreeWay", "wideLeafPile", "heaviestWithinRanges"}) {
+        benchmark::RegisterBenchmark((std::string("BM_WorkCeiling/") + name).c_str(),
+                                     BM_WorkCeiling, std::string(name))
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->Iterations(3);
+    }
     struct Case {
         const char* name;
         int32_t nd;

@@ -16,8 +16,9 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kSafeCoord = 1.0e6;
 // Strokes wider than this (and ellipses with a larger radius) are filled as clipped polygons.
 constexpr double kHugeExtent = 1024.0;
-// Except curves up to this wide: flattened and cut to the picture widened by half the pen, they
-// are stroked with QPainter's pen, whose outline then stays within kSafeCoord of the picture.
+// Except curves up to this wide (and up to about twice the picture's diagonal): flattened and
+// cut to the picture widened by half the pen, they are stroked with QPainter's pen, whose
+// outline then stays within kSafeCoord of the picture.
 constexpr double kHugeCurvePen = 262144.0;
 // Pens up to this wide are stroked by the own span rasteriser.
 constexpr double kOwnLineMax = 256.0;
@@ -49,6 +50,14 @@ inline Box cubicBox(const PointF (&p)[4]) {
 inline bool missesPicture(const Box& b, double pad, const QSize& image) {
     return b.x1 + pad < 0 || b.x0 - pad > image.width() || b.y1 + pad < 0 ||
            b.y0 - pad > image.height();
+}
+
+// Whether a curve's box reaches far beyond the picture (a few thousand pixels and more than
+// twice the picture's size past it): one hundreds of thousands of pixels long, most of it
+// outside, took the own rasteriser's pieces and QPainter's pen milliseconds each.
+inline bool farBeyond(const Box& b, double pen, const QSize& image) {
+    const double far = pen + 2.0 * std::max(image.width(), image.height()) + 4096;
+    return b.x0 < -far || b.y0 < -far || b.x1 > image.width() + far || b.y1 > image.height() + far;
 }
 
 inline Box pictureBox(const QSize& image, double margin) {

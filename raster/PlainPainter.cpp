@@ -1,9 +1,12 @@
 #include "raster/PlainPainter.h"
 
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "raster/Clip.h"
+#include "raster/CurveFlattening.h"
 
 namespace ramelo::raster {
 
@@ -58,10 +61,13 @@ void strokePolyline(QPainter& painter, const std::vector<QPointF>& pts, const Pe
                 return;
             }
         }
-        // A curve whose pen stays within what QPainter takes is stroked with it below, cut to
-        // the picture: the union of its pieces' outlines is hundreds of overlapping polygons,
-        // which took QPainter most of a second to fill.
-        if (pts.size() <= 2 || w > kHugeCurvePen) {
+        // A curve whose pen is not much wider than the picture is stroked with QPainter's pen
+        // below, cut to the picture: the union of its pieces' outlines is hundreds of
+        // overlapping polygons over the picture, which took QPainter most of a second to fill.
+        // A wider pen's outline lies almost all outside the picture, where QPainter's pen took
+        // seconds too, and its pieces cut to the picture are small.
+        const double penReach = 2 * std::hypot(image.width(), image.height()) + 64;
+        if (pts.size() <= 2 || w > std::min(kHugeCurvePen, penReach)) {
             QPainterPath path;
             path.setFillRule(Qt::WindingFill);
             for (size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -146,6 +152,15 @@ void plainCubic(QPainter& painter, const DrawOp& op, const PenState& st, const Q
     for (const PointF& p : op.p) near = near && safe(p.x) && safe(p.y);
     if (!near) {
         strokePolyline(painter, flatten(op, 64), st, image);
+        return;
+    }
+    // A curve reaching far beyond the picture is flattened and cut to it first: QPainter's pen
+    // took up to a twentieth of a second for each.
+    if (farBeyond(cubicBox(op.p), st.width, image)) {
+        std::vector<QPointF> pts{QPointF(op.p[0].x, op.p[0].y)};
+        flattenCubic(pts.front(), QPointF(op.p[1].x, op.p[1].y), QPointF(op.p[2].x, op.p[2].y),
+                     QPointF(op.p[3].x, op.p[3].y), kCurveTolerance, kCurvePieces, pts);
+        strokePolyline(painter, pts, st, image);
         return;
     }
     QPainterPath path;

@@ -109,7 +109,12 @@ double PassBudget::cubicArea(PointF a, PointF c1, PointF c2, PointF b, float thi
     };
     piece(piece, P2{a.x, a.y}, P2{c1.x, c1.y}, P2{c2.x, c2.y}, P2{b.x, b.y}, 4);
     if (box == 0) return 0;
-    const double area = std::min({box, width_ * height_, (length + t) * t});
+    // The pieces: the fewest that keep within a tenth of a pixel of the curve (3/4 of its
+    // larger second difference over their number squared), at most 1024.
+    const double m = std::max(std::hypot(a.x - 2.0 * c1.x + c2.x, a.y - 2.0 * c1.y + c2.y),
+                              std::hypot(c1.x - 2.0 * c2.x + b.x, c1.y - 2.0 * c2.y + b.y));
+    const double pieces = std::min(1024.0, std::ceil(std::sqrt(5 * m)));
+    const double area = std::min({box, width_ * height_, (length + t) * t}) + kPieceArea * pieces;
     return t <= kWidePen ? area : area + rowArea(top, bottom);
 }
 

@@ -8,21 +8,24 @@ namespace ramelo {
 
 // The work ceiling of a drawing pass. Each operation is weighed by the area (in pixels) it can
 // paint within the picture: its box cut to the picture, or less where the shape itself is
-// smaller (a thin long stroke covers its cut length times its width, not its whole box), and
-// for very wide shapes by the rows they span as well (kRowArea). The
-// pass paints its operations in order as long as their areas add up to at most kMostArea
-// pixels, and at most kPictures times the picture's own area; the operation that would pass
-// that, and everything after it, is left out: the pass ends there.
+// smaller (a thin long stroke covers its cut length times its width, not its whole box), with
+// more for the pieces of a winding stroke (kPieceArea) and the rows of very wide shapes
+// (kRowArea). The pass paints its operations in order as long as their weights add up to at
+// most kMostArea pixels, and at most kPictures times the picture's own area; the operation that
+// would pass that, and everything after it, is left out: the pass ends there.
 //
 // On a picture at least as large as the smallest window's (796 x 402), every tree that the
 // panel's ranges and the level ceilings allow stays well below the ceiling, whatever the
-// culling margin (the heaviest, 19683 leaves of radius 20 heaped on a trunk of 3 pixels, takes
-// half of it); only hand-edited values (pens and leaves thousands of pixels wide, hundreds of
+// culling margin (the heaviest, 19683 leaves of radius 20 heaped on a trunk of 3 pixels, or
+// 32766 long winding strokes, take at most three quarters of it); only hand-edited values (pens and leaves thousands of pixels wide, hundreds of
 // full-picture strokes on top of each other) reach it.
 class PassBudget {
   public:
-    static constexpr double kPictures = 320;
-    static constexpr double kMostArea = 0x1p27;  // pixels, whatever the picture's size
+    static constexpr double kPictures = 400;
+    static constexpr double kMostArea = 0x1p28;  // pixels, whatever the picture's size
+    // A winding stroke is drawn in as many straight pieces as its bends need (up to 1024 for
+    // one hundreds of thousands of pixels long): each piece counts as this many pixels more.
+    static constexpr double kPieceArea = 64;
     // Pens wider than this, and ellipses whose outline reaches further from their centre, are
     // outlined and filled as paths, which costs about a microsecond a row on top of the
     // pixels: each row they span within the picture counts as this many pixels more. No tree

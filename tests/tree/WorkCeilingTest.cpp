@@ -34,11 +34,18 @@ TEST(WorkCeilingTest, AreasOfShapesWithinThePicture) {
         {"widest narrow pen: no rows", b.lineArea({100, 50}, {100, 50}, 96), 96 * 96},
         {"wide pen: its rows too", b.lineArea({100, 50}, {100, 50}, 100), 100 * 100 + rows},
         {"pen over the whole picture", b.lineArea({100, 50}, {100, 50}, 1e6f), 200 * 100 + rows},
-        {"straight cubic as its line", b.cubicArea({50, 50}, {80, 50}, {120, 50}, {150, 50}, 10),
-         110 * 10},
-        // A straight run far out of the picture: only its box within the picture counts.
+        // As its line, and its pieces: 8 for a second difference of 10 pixels.
+        {"straight cubic", b.cubicArea({50, 50}, {80, 50}, {120, 50}, {150, 50}, 10),
+         110 * 10 + 8 * PassBudget::kPieceArea},
+        // A straight run far out of the picture: only its box within the picture counts, and
+        // its 23 pieces (a second difference of 100 pixels).
         {"cubic leaving the picture",
-         b.cubicArea({100, 50}, {1e5f, 50}, {2e5f, 50}, {3e5f, 50}, 2), 101 * 2},
+         b.cubicArea({100, 50}, {1e5f, 50}, {2e5f, 50}, {3e5f, 50}, 2),
+         101 * 2 + 23 * PassBudget::kPieceArea},
+        // A bend of hundreds of thousands of pixels: the most pieces a curve is drawn in.
+        {"cubic bent far out of the picture",
+         b.cubicArea({100, 50}, {100, 1e6f}, {150, 1e6f}, {150, 50}, 2),
+         -1024 * PassBudget::kPieceArea},
         {"cubic outside", b.cubicArea({300, 50}, {400, 0}, {500, 0}, {600, 50}, 4), 0},
         {"disc", b.ringArea(RectF{90, 40, 110, 60}, -1), kPi * 10 * 10},
         {"ring", b.ringArea(RectF{90, 40, 110, 60}, 4), kPi * (12 * 12 - 8 * 8)},
@@ -48,6 +55,11 @@ TEST(WorkCeilingTest, AreasOfShapesWithinThePicture) {
         {"ellipse not finite", b.ringArea(RectF{0, 0, inf, 10}, -1), 0},
     };
     for (const Case& c : cases) {
+        if (c.expected < 0) {  // the pieces, and no more than the part of the box within
+            EXPECT_GT(c.area, -c.expected) << c.name;
+            EXPECT_LT(c.area, -c.expected + 200 * 100) << c.name;
+            continue;
+        }
         EXPECT_NEAR(c.area, c.expected, 1e-6 * c.expected + 1e-9) << c.name;
     }
 }
@@ -187,7 +199,7 @@ TEST(WorkCeilingTest, TreesWithinThePanelsRangesStayFarBelowIt) {
                 SeededRandom random(11);
                 TreeDrawer drawer(p, canvas, random);
                 drawer.Ramelo1(frame);
-                EXPECT_LT(drawer.budget().used(), 0.75 * drawer.budget().limit())
+                EXPECT_LT(drawer.budget().used(), 0.85 * drawer.budget().limit())
                     << c.TW << " " << c.TL << " " << c.BL << " " << c.BW << " ND " << c.ND;
             }
         }
