@@ -20,8 +20,9 @@ P2 mid(P2 a, P2 b) {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2};
 }
 
+// The coordinates are floats: their squares never overflow a double.
 double dist(P2 a, P2 b) {
-    return std::hypot(b.x - a.x, b.y - a.y);
+    return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ double PassBudget::cutLength(double ax, double ay, double bx, double by, double 
     if (!edge(-dx, ax + pad) || !edge(dx, width_ + pad - ax) || !edge(-dy, ay + pad) ||
         !edge(dy, height_ + pad - ay))
         return 0;
-    return t1 > t0 ? (t1 - t0) * std::hypot(dx, dy) : 0;
+    return t1 > t0 ? (t1 - t0) * std::sqrt(dx * dx + dy * dy) : 0;
 }
 
 double PassBudget::lineArea(PointF a, PointF b, float thickness) const {
@@ -111,8 +112,9 @@ double PassBudget::cubicArea(PointF a, PointF c1, PointF c2, PointF b, float thi
     if (box == 0) return 0;
     // The pieces: the fewest that keep within a tenth of a pixel of the curve (3/4 of its
     // larger second difference over their number squared), at most 1024.
-    const double m = std::max(std::hypot(a.x - 2.0 * c1.x + c2.x, a.y - 2.0 * c1.y + c2.y),
-                              std::hypot(c1.x - 2.0 * c2.x + b.x, c1.y - 2.0 * c2.y + b.y));
+    const P2 s1{a.x - 2.0 * c1.x + c2.x, a.y - 2.0 * c1.y + c2.y};
+    const P2 s2{c1.x - 2.0 * c2.x + b.x, c1.y - 2.0 * c2.y + b.y};
+    const double m = std::sqrt(std::max(s1.x * s1.x + s1.y * s1.y, s2.x * s2.x + s2.y * s2.y));
     const double pieces = std::min(1024.0, std::ceil(std::sqrt(5 * m)));
     const double area = std::min({box, width_ * height_, (length + t) * t}) + kPieceArea * pieces;
     return t <= kWidePen ? area : area + rowArea(top, bottom);

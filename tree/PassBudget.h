@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "tree/Canvas.h"
@@ -40,7 +42,20 @@ class PassBudget {
 
     // Each takes the operation's area from the budget and says whether it may be drawn; once
     // one is refused, so is every later one.
-    bool line(PointF a, PointF b, float thickness) { return take(lineArea(a, b, thickness)); }
+    [[gnu::always_inline]] bool line(PointF a, PointF b, float thickness) {
+        // A stroke wholly within the picture (as most are) weighs as lineArea() has it, without
+        // the cutting.
+        const double t = thickness, r = t / 2;
+        const double x0 = std::min<double>(a.x, b.x) - r, x1 = std::max<double>(a.x, b.x) + r;
+        const double y0 = std::min<double>(a.y, b.y) - r, y1 = std::max<double>(a.y, b.y) + r;
+        if (x0 >= 0 && y0 >= 0 && x1 <= width_ && y1 <= height_ && x1 > x0 && y1 > y0) {
+            const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+            double area = std::min((x1 - x0) * (y1 - y0), (std::sqrt(dx * dx + dy * dy) + t) * t);
+            if (t > kWidePen) area += kRowArea * (y1 - y0);
+            return take(area);
+        }
+        return take(lineArea(a, b, thickness));
+    }
     bool cubic(PointF a, PointF c1, PointF c2, PointF b, float thickness) {
         return take(cubicArea(a, c1, c2, b, thickness));
     }
