@@ -72,6 +72,7 @@ fuzz: setup
 	  -dict=tests/settings/fuzz.dict -artifact_prefix=$(FUZZ_BUILD)/ \
 	  $(FUZZ_BUILD)/settings-corpus tests/settings/fuzz_corpus)
 	$(if $(filter params_fuzz,$(FUZZ_TARGETS)), \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  ./$(FUZZ_BUILD)/tests/tree/params_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=1 \
 	  -max_len=256 -artifact_prefix=$(FUZZ_BUILD)/params- \
 	  $(FUZZ_BUILD)/params-corpus tests/tree/params_fuzz_corpus)

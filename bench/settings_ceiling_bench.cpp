@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench/GuiBenchMain.h"
 #include "raster/PainterCanvas.h"
@@ -44,7 +45,73 @@ void BM_CeilingPass(benchmark::State& state, int32_t nd, int32_t nb, bool windin
     }
 }
 
+// Hand-edited values that only the work ceiling of a pass holds off (translucent trunk colour,
+// no culling), and the heaviest tree within the panel's ranges, which never reaches it; each
+// as settings keys over the defaults, then the level and leaf ceilings.
+struct HeavyCase {
+    const char* name;
+    std::vector<const char*> values;
+};
+const std::vector<HeavyCase>& heavyCases() {
+    static const std::vector<HeavyCase> cases = {
+        // the values of a file that froze the window
+        {"frozenFile",
+         {"TreeWidth=19968", "TreeLength=0", "BranchLength=-2138626944", "BranchWidth=19200",
+          "GRate=0.87000002711775426", "CenterBranchLength=2147483647",
+          "NumOfBranch=2147483647", "Leaf=1", "TypeOfLeaf=2147466751", "BranchLengthVar=1",
+          "BranchWidthVar=1", "RandomTree=1", "NumberOfDivision=2147483647",
+          "BranchDirection=2130771967", "WindingBranch=1", "MaxNumOfBranch=2147483647",
+          "LeafSize=2147483647", "DrawRange=2147481849", "TreeColor=$80402010",
+          "TreeColorParam=$01030507"}},
+        {"wideWindingThreeWay",
+         {"TreeWidth=3000", "TreeLength=400", "BranchLength=100", "WindingBranch=1",
+          "NumberOfDivision=3", "NumOfBranch=99", "Leaf=1", "LeafSize=20",
+          "DrawRange=2147481849", "TreeColor=$80402010"}},
+        {"wideLeafPile",
+         {"TreeWidth=11700", "TreeLength=0", "RandomTree=1", "NumOfBranch=99", "Leaf=1",
+          "DrawRange=2147481849", "TreeColor=$80402010"}},
+        // leaves of radius 20 heaped on a trunk of 3 pixels
+        {"heaviestWithinRanges",
+         {"TreeWidth=60", "TreeLength=3", "BranchLength=150", "BranchWidth=36", "GRate=1.5",
+          "CenterBranchLength=300", "NumberOfDivision=3", "NumOfBranch=99",
+          "BranchDirection=1", "WindingBranch=1", "Leaf=1", "TypeOfLeaf=3", "LeafSize=20",
+          "DrawRange=1000000"}},
+    };
+    return cases;
+}
+
+TreeParams heavyTree(const HeavyCase& c) {
+    TreeParams p;
+    for (const char* value : c.values) {
+        const QString text = QString::fromLatin1(value);
+        const qsizetype eq = text.indexOf(u'=');
+        setParamFromText(p, *findParamKey(QStringView(text).left(eq)),
+                         QStringView(text).mid(eq + 1));
+    }
+    applyBranchCeiling(p);
+    return p;
+}
+
+void BM_WorkCeiling(benchmark::State& state, const HeavyCase* c) {
+    const TreeParams p = heavyTree(*c);
+    const PassFrame frame = PassFrame::forPicture(1916, 882);
+    PainterCanvas canvas;
+    for (auto _ : state) {
+        SeededRandom random(1);
+        drawTree(p, frame, canvas, random);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+
 void registerAll() {
+    for (const HeavyCase& c : heavyCases()) {
+        benchmark::RegisterBenchmark((std::string("BM_WorkCeiling/") + c.name).c_str(),
+                                     BM_WorkCeiling, &c)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->Iterations(3);
+    }
     struct Case {
         const char* name;
         int32_t nd;

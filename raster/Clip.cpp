@@ -214,6 +214,10 @@ double boxDistance(double x, double y, const Box& box) {
 }  // namespace
 
 Reach capsuleReach(double ax, double ay, double bx, double by, double r, const Box& box) {
+    // Clear of the box by its own box first: most pieces of a long curve are.
+    if (std::max(ax, bx) + r < box.x0 || std::min(ax, bx) - r > box.x1 ||
+        std::max(ay, by) + r < box.y0 || std::min(ay, by) - r > box.y1)
+        return Reach::Misses;
     bool covers = true;
     for (double x : {box.x0, box.x1})
         for (double y : {box.y0, box.y1})

@@ -3,6 +3,7 @@
 // picture box, whole-pixel rounding without library calls, ellipses from their rectangles.
 
 #include <QSize>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -15,6 +16,10 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kSafeCoord = 1.0e6;
 // Strokes wider than this (and ellipses with a larger radius) are filled as clipped polygons.
 constexpr double kHugeExtent = 1024.0;
+// Except curves up to this wide (and up to about twice the picture's diagonal): flattened and
+// cut to the picture widened by half the pen, they are stroked with QPainter's pen, whose
+// outline then stays within kSafeCoord of the picture.
+constexpr double kHugeCurvePen = 262144.0;
 // Pens up to this wide are stroked by the own span rasteriser.
 constexpr double kOwnLineMax = 256.0;
 // Discs and leaves up to this extent are pre-rendered.
@@ -28,6 +33,32 @@ struct Box {
     double x0, y0, x1, y1;
     bool contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
+
+// The box of a cubic's four points, which holds the curve.
+inline Box cubicBox(const PointF (&p)[4]) {
+    Box b{p[0].x, p[0].y, p[0].x, p[0].y};
+    for (const PointF& q : p) {
+        b.x0 = std::min(b.x0, double(q.x));
+        b.x1 = std::max(b.x1, double(q.x));
+        b.y0 = std::min(b.y0, double(q.y));
+        b.y1 = std::max(b.y1, double(q.y));
+    }
+    return b;
+}
+
+// Whether a box widened by `pad` misses the picture.
+inline bool missesPicture(const Box& b, double pad, const QSize& image) {
+    return b.x1 + pad < 0 || b.x0 - pad > image.width() || b.y1 + pad < 0 ||
+           b.y0 - pad > image.height();
+}
+
+// Whether a curve's box reaches far beyond the picture (a few thousand pixels and more than
+// twice the picture's size past it): one hundreds of thousands of pixels long, most of it
+// outside, took the own rasteriser's pieces and QPainter's pen milliseconds each.
+inline bool farBeyond(const Box& b, double pen, const QSize& image) {
+    const double far = pen + 2.0 * std::max(image.width(), image.height()) + 4096;
+    return b.x0 < -far || b.y0 < -far || b.x1 > image.width() + far || b.y1 > image.height() + far;
+}
 
 inline Box pictureBox(const QSize& image, double margin) {
     return Box{-margin, -margin, image.width() + margin, image.height() + margin};

@@ -211,16 +211,10 @@ void ItemBuilder::addCubic(const DrawOp& op, const PenState& st) {
         plainItem(op, st);
         return;
     }
-    double xmin = op.p[0].x, xmax = xmin, ymin = op.p[0].y, ymax = ymin;
-    for (const PointF& q : op.p) {
-        xmin = std::min(xmin, double(q.x));
-        xmax = std::max(xmax, double(q.x));
-        ymin = std::min(ymin, double(q.y));
-        ymax = std::max(ymax, double(q.y));
-    }
+    const Box hull = cubicBox(op.p);
+    const double xmin = hull.x0, xmax = hull.x1, ymin = hull.y0, ymax = hull.y1;
     const double pad = w / 2 + 2;
-    if (xmax + pad < 0 || xmin - pad > pic_.width() || ymax + pad < 0 || ymin - pad > pic_.height())
-        return;
+    if (missesPicture(hull, pad, pic_)) return;
     Item& it = out_->items.emplace_back();
     it.type = Item::PolyLine;
     // The band that draws it flattens it (on its own thread).

@@ -1,9 +1,12 @@
 #include "raster/PlainPainter.h"
 
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "raster/Clip.h"
+#include "raster/CurveFlattening.h"
 
 namespace ramelo::raster {
 
@@ -46,24 +49,35 @@ void strokePolyline(QPainter& painter, const std::vector<QPointF>& pts, const Pe
     const double w = st.width;
     if (w > kHugeExtent) {
         const Box box = pictureBox(image, 2.0);
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        // Only the pieces that reach the picture, and once one of them covers it whole, the
-        // picture alone: a pen this wide over a flattened curve is otherwise hundreds of
-        // overlapping outlines for QPainter to fill.
+        // Once one of the pieces covers the picture whole, the picture alone.
+        std::vector<Reach> reach(pts.size() - 1);
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
-            const double ax = pts[i].x(), ay = pts[i].y(), bx = pts[i + 1].x(), by = pts[i + 1].y();
-            const Reach reach = capsuleReach(ax, ay, bx, by, w / 2, box);
-            if (reach == Reach::Covers) {
+            reach[i] = capsuleReach(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), w / 2,
+                                    box);
+            if (reach[i] == Reach::Covers) {
                 QPainterPath whole;
                 addConvex(whole, boxPolygon(box), box, true);
                 fillPath(painter, whole, st.stroke);
                 return;
             }
-            if (reach == Reach::Partly) addCapsule(path, ax, ay, bx, by, w / 2, box);
         }
-        fillPath(painter, path, st.stroke);
-        return;
+        // A curve whose pen is not much wider than the picture is stroked with QPainter's pen
+        // below, cut to the picture: the union of its pieces' outlines is hundreds of
+        // overlapping polygons over the picture, which took QPainter most of a second to fill.
+        // A wider pen's outline lies almost all outside the picture, where QPainter's pen took
+        // seconds too, and its pieces cut to the picture are small.
+        const double penReach = 2 * std::hypot(image.width(), image.height()) + 64;
+        if (pts.size() <= 2 || w > std::min(kHugeCurvePen, penReach)) {
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                if (reach[i] == Reach::Partly)
+                    addCapsule(path, pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), w / 2,
+                               box);
+            }
+            fillPath(painter, path, st.stroke);
+            return;
+        }
     }
     const Box box = pictureBox(image, w / 2 + 2.0);
     QPainterPath path;
@@ -131,10 +145,22 @@ void plainLine(QPainter& painter, const DrawOp& op, const PenState& st, const QS
 void plainCubic(QPainter& painter, const DrawOp& op, const PenState& st, const QSize& image) {
     for (const PointF& p : op.p)
         if (!finite(p)) return;
+    // The curve lies within the box of its points, its stroke within half the pen of that: a
+    // stroke that cannot reach the picture is not flattened and cut piece by piece.
+    if (missesPicture(cubicBox(op.p), st.width / 2 + 2, image)) return;
     bool near = st.width <= kHugeExtent;
     for (const PointF& p : op.p) near = near && safe(p.x) && safe(p.y);
     if (!near) {
         strokePolyline(painter, flatten(op, 64), st, image);
+        return;
+    }
+    // A curve reaching far beyond the picture is flattened and cut to it first: QPainter's pen
+    // took up to a twentieth of a second for each.
+    if (farBeyond(cubicBox(op.p), st.width, image)) {
+        std::vector<QPointF> pts{QPointF(op.p[0].x, op.p[0].y)};
+        flattenCubic(pts.front(), QPointF(op.p[1].x, op.p[1].y), QPointF(op.p[2].x, op.p[2].y),
+                     QPointF(op.p[3].x, op.p[3].y), kCurveTolerance, kCurvePieces, pts);
+        strokePolyline(painter, pts, st, image);
         return;
     }
     QPainterPath path;

@@ -17,7 +17,7 @@ void renderGrowth(const RenderJob& job, uint64_t seed, const QString& path,
                   const std::function<void()>& frameDone) {
     RecordingCanvas recording;
     SeededRandom random(seed);
-    drawTree(job.params, PassFrame::forPicture(job.width, job.height), recording, random);
+    drawTree(job.params, passFrame(job), recording, random);
     writeGrowth(recording.list(), job.params.NB, job.grow,
                 PassOutput{job.background, job.scale, job.pngLevel, job.jobs}, path, frameDone);
 }

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <new>
 #include <cstdio>
 #include <optional>
@@ -78,16 +80,18 @@ uint64_t parseSeed(const QString& text) {
     return v;
 }
 
-void parseSize(const QString& text, RenderJob& job) {
+// WIDTHxHEIGHT of --size (from 1) or --area (from 0).
+void parseDimensions(const QString& option, const QString& text, int least, int& width,
+                     int& height) {
     static const QRegularExpression form(QStringLiteral("^([0-9]+)[xX]([0-9]+)$"));
     const QRegularExpressionMatch m = form.match(text.trimmed());
     if (!m.hasMatch()) {
         throw UsageError(
-            QStringLiteral("--size must be WIDTHxHEIGHT in pixels (e.g. 796x402), not \"%1\"")
-                .arg(text));
+            QStringLiteral("%1 must be WIDTHxHEIGHT in pixels (e.g. 796x402), not \"%2\"")
+                .arg(option, text));
     }
-    job.width = parseInt(m.captured(1), 1, kMaxSide, QStringLiteral("the picture width"));
-    job.height = parseInt(m.captured(2), 1, kMaxSide, QStringLiteral("the picture height"));
+    width = parseInt(m.captured(1), least, kMaxSide, option + QStringLiteral(": the width"));
+    height = parseInt(m.captured(2), least, kMaxSide, option + QStringLiteral(": the height"));
 }
 
 uint32_t parseBackground(const QString& text) {
@@ -127,7 +131,10 @@ struct Options {
                               QStringLiteral("FILE")};
     QCommandLineOption settings{QStringLiteral("settings"),
                                 QStringLiteral("Read the tree from the sections Ramelo, Option "
-                                               "and Application of this settings file."),
+                                               "and Application of this settings file, as the "
+                                               "window does at start-up: GRate rounded to "
+                                               "thousandths (the slider and value box of the "
+                                               "spread change), within 0.5 to 1.5."),
                                 QStringLiteral("FILE")};
     QCommandLineOption slot{QStringLiteral("slot"),
                             QStringLiteral("Take the tree's shape from favourite slot N (1 to "
@@ -144,6 +151,12 @@ struct Options {
     QCommandLineOption size{QStringLiteral("size"),
                             QStringLiteral("The picture size in pixels (default 796x402, the "
                                            "picture of an 800x600 window)."),
+                            QStringLiteral("WxH")};
+    QCommandLineOption area{QStringLiteral("area"),
+                            QStringLiteral("The picture area the branches are culled against, "
+                                           "as the window's (default: the picture size); a "
+                                           "window's picture area can be larger than its "
+                                           "picture."),
                             QStringLiteral("WxH")};
     QCommandLineOption scale{QStringLiteral("scale"),
                              QStringLiteral("Draw the same tree K times larger (a whole number, "
@@ -249,7 +262,12 @@ RenderJob makeJob(const QCommandLineParser& parser, const Options& o) {
     }
     job.output = parser.value(o.output);
 
-    if (parser.isSet(o.size)) parseSize(parser.value(o.size), job);
+    if (parser.isSet(o.size))
+        parseDimensions(QStringLiteral("--size"), parser.value(o.size), 1, job.width, job.height);
+    if (parser.isSet(o.area)) {
+        parseDimensions(QStringLiteral("--area"), parser.value(o.area), 0, job.areaWidth,
+                        job.areaHeight);
+    }
     if (parser.isSet(o.scale)) {
         job.scale = parseInt(parser.value(o.scale), 1, kMaxScale, QStringLiteral("--scale"));
     }
@@ -324,6 +342,10 @@ RenderJob makeJob(const QCommandLineParser& parser, const Options& o) {
             throw UsageError(QStringLiteral("cannot read the settings file \"%1\"").arg(path));
         }
         readTreeParams(TIniFile(path), job.params);
+        // The window pushes the values into its controls at start-up, and again when it reads
+        // a favourite back; its spread slider keeps only thousandths.
+        float slider = kStartSliderGR;
+        job.params.GR = sliderGR(job.params.GR, slider);
         if (parser.isSet(o.slot)) {
             const int n = parseInt(parser.value(o.slot), 1, 10, QStringLiteral("--slot"));
             if (loadSlotNames(path)[size_t(n - 1)].isEmpty()) {
@@ -337,6 +359,7 @@ RenderJob makeJob(const QCommandLineParser& parser, const Options& o) {
                 job.seedGiven = true;
                 job.seed = *slotSeed;
             }
+            job.params.GR = sliderGR(job.params.GR, slider);
         }
     }
     if (parser.isSet(o.preset)) {
@@ -417,6 +440,25 @@ QString helpEpilogue() {
 
 }  // namespace
 
+PassFrame passFrame(const RenderJob& job) {
+    PassFrame frame = PassFrame::forPicture(job.width, job.height);
+    if (job.areaWidth >= 0 && job.areaHeight >= 0) {
+        frame.areaWidth = static_cast<float>(job.areaWidth);
+        frame.areaHeight = static_cast<float>(job.areaHeight);
+    }
+    return frame;
+}
+
+long double sliderGR(long double gr, float& slider) {
+    // The slider's range, in thousandths; a value that is not a number puts it at its start.
+    constexpr float kLow = 500, kHigh = 1500;
+    const float pushed = static_cast<float>(Round(gr * 1000));
+    const float v = std::isnan(pushed) ? kLow : std::clamp(pushed, kLow, kHigh);
+    if (v == slider) return gr;
+    slider = v;
+    return static_cast<long double>(v) / 1000;
+}
+
 QString numberedPath(const QString& path, int index, int count) {
     const QString fileName = QFileInfo(path).fileName();
     const QString folder = path.left(path.size() - fileName.size());
@@ -442,7 +484,7 @@ SaveResult renderTree(const RenderJob& job, uint64_t seed, const QString& path) 
 PreparedFile prepareTree(const RenderJob& job, uint64_t seed, const QString& path, int threads) {
     RecordingCanvas recording;
     SeededRandom random(seed);
-    drawTree(job.params, PassFrame::forPicture(job.width, job.height), recording, random);
+    drawTree(job.params, passFrame(job), recording, random);
     return preparePass(recording.list(), PassOutput{job.background, job.scale, job.pngLevel, threads},
                        path);
 }
@@ -479,9 +521,9 @@ int runRenderCommand(const QStringList& arguments) {
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const Options o;
-    parser.addOptions({o.output, o.settings, o.slot, o.preset, o.set, o.size, o.scale, o.background,
-                       o.seed, o.count, o.grow, o.frameMs, o.holdMs, o.tween, o.quality,
-                       o.jobs, o.pngLevel});
+    parser.addOptions({o.output, o.settings, o.slot, o.preset, o.set, o.size, o.area, o.scale,
+                       o.background, o.seed, o.count, o.grow, o.frameMs, o.holdMs, o.tween,
+                       o.quality, o.jobs, o.pngLevel});
 
     if (!parser.parse(arguments)) {
         printError(parser.errorText());

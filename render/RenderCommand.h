@@ -9,6 +9,7 @@
 #include "export/PngWriter.h"
 #include "export/ReplacingFile.h"
 #include "render/GrowRender.h"
+#include "tree/TreeDrawer.h"
 #include "tree/TreeParams.h"
 
 namespace ramelo::render {
@@ -30,6 +31,9 @@ struct RenderJob {
     TreeParams params;
     int width = 796;  // the picture at scale 1, as the pass sees it
     int height = 402;
+    // The culling area, the window's picture area (--area); the picture's size when negative.
+    int areaWidth = -1;
+    int areaHeight = -1;
     int scale = 1;
     uint32_t background = 0xFFFFFFFFu;  // ARGB; alpha 0 for a transparent picture
     bool seedGiven = false;
@@ -50,6 +54,17 @@ constexpr int64_t kBatchPictureBytes = int64_t(1) << 30;
 
 // How many files of the job a batch draws and writes at once.
 int batchWorkers(const RenderJob& job);
+
+// The frame of the job's passes: its picture, culled against its area.
+PassFrame passFrame(const RenderJob& job);
+
+// The spread change as the window holds it once its slider has taken it: the slider, standing
+// at `slider` thousandths, is set to Round(GR x 1000) held within 500 .. 1500, and a value that
+// moves it comes back as that many thousandths (a value that leaves it where it stands keeps
+// every digit). `slider` is left where the slider then stands.
+long double sliderGR(long double gr, float& slider);
+// Where the window's slider stands before the start-up load.
+constexpr float kStartSliderGR = 920;
 
 // `path` with "-NNNN" (at least four digits, more when `count` needs them) before its
 // extension: tree.png, 3 of 12 -> tree-0003.png.

@@ -277,6 +277,7 @@ void TreeDrawer::Ramelo1(const PassFrame& frame) {
     const int64_t bw = W - PassFrame::kWidthLess;
     const int64_t bh = H - PassFrame::kHeightLess;
     canvas_.reset(static_cast<int>(bw > 0 ? bw : 0), static_cast<int>(bh > 0 ? bh : 0));
+    budget_.start(static_cast<int>(bw > 0 ? bw : 0), static_cast<int>(bh > 0 ? bh : 0));
     if (p_.NB < 1) {
         canvas_.finish();
         return;
@@ -304,6 +305,7 @@ void TreeDrawer::Ramelo1(const PassFrame& frame) {
 // A straight branch: one stroke in its level's pen.
 [[gnu::always_inline]] inline void TreeDrawer::straightStroke(PointF S, PointF E, int32_t Level) {
     const LevelValues& lv = level(Level);
+    if (!budget_.line(S, E, static_cast<float>(lv.thickness))) return;
     canvas_.setStroke(lv.colour, static_cast<float>(lv.thickness));
     canvas_.strokeLine(S, E);
 }
@@ -365,6 +367,7 @@ void TreeDrawer::DrawWindingBranch(SegmentF R, int32_t Level) {
     Cp.y = addOffset(S.y, offset(turn(sign2), pShare, true));
 
     const LevelValues& lv = level(Level);
+    if (!budget_.cubic(S, Cp, Cs, E, static_cast<float>(lv.thickness))) return;
     canvas_.setStroke(lv.colour, static_cast<float>(lv.thickness));
     canvas_.strokeCubic(S, Cp, Cs, E);
 }
@@ -384,7 +387,7 @@ long double TreeDrawer::GoDownAngle(long double A, int32_t Cnt) const {
 }
 
 void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level) {
-    if (!WithinForm(R)) return;
+    if (budget_.spent() || !WithinForm(R)) return;
 
     const long double dx = static_cast<long double>(R.Right) - R.Left;
     const long double dy = static_cast<long double>(R.Bottom) - R.Top;
@@ -531,12 +534,15 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
                 colours(p_.Lf2dColor, p_.CLf2dColor);
             }
         }
-        auto corners = [this](auto x, auto y, auto size, auto rim) {
-            canvas_.fillEllipse(
-                RectF{static_cast<float>(x - size - rim), static_cast<float>(y - size - rim),
-                      static_cast<float>(x + size + rim), static_cast<float>(y + size + rim)});
-            canvas_.drawEllipse(RectF{static_cast<float>(x - size), static_cast<float>(y - size),
-                                      static_cast<float>(x + size), static_cast<float>(y + size)});
+        auto corners = [this, T](auto x, auto y, auto size, auto rim) {
+            const RectF disc{static_cast<float>(x - size - rim), static_cast<float>(y - size - rim),
+                             static_cast<float>(x + size + rim), static_cast<float>(y + size + rim)};
+            if (!budget_.disc(disc)) return;
+            canvas_.fillEllipse(disc);
+            const RectF ring{static_cast<float>(x - size), static_cast<float>(y - size),
+                             static_cast<float>(x + size), static_cast<float>(y + size)};
+            if (!budget_.ring(ring, static_cast<float>(T))) return;
+            canvas_.drawEllipse(ring);
         };
         // The corners in double precision where every sum is exact there (and so in extended
         // precision too): whole numbers below 2^24 and coordinates between 2^-5 and 2^24 (or

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tree/Canvas.h"
+#include "tree/PassBudget.h"
 #include "tree/RandomSource.h"
 #include "tree/TreeParams.h"
 
@@ -86,8 +87,13 @@ class TreeDrawer {
     long double GoUpAngle(long double A, int32_t Cnt) const;
     long double GoDownAngle(long double A, int32_t Cnt) const;
 
-    // For tests that call the recursion directly.
-    void setFrame(const PassFrame& frame) { frame_ = frame; }
+    // For tests that call the recursion directly: the frame, and a new work ceiling for it.
+    void setFrame(const PassFrame& frame) {
+        frame_ = frame;
+        budget_.start(frame.pictureWidth(), frame.pictureHeight());
+    }
+    // The work ceiling of the pass, and how much of it the pass has taken.
+    const PassBudget& budget() const { return budget_; }
 
     // With `exact` set every sine and cosine is taken in extended precision, as the plain
     // computation does; by default a double-precision value is used wherever it provably
@@ -159,6 +165,7 @@ class TreeDrawer {
     std::vector<SpreadTrig> trig_;     // kDraws per level below trigLevels_
     int32_t trigLevels_ = 0;
     SpreadTrig uncachedTrig_;
+    PassBudget budget_;
 };
 
 // One pass, as the window, the export and the benchmarks run it.

@@ -169,5 +169,44 @@ TEST_F(FavouriteTree, RendererDrawsTheStoredTreeAsTheWindowExportsIt) {
     EXPECT_NE(QImage(rendered).convertToFormat(fromWindow.format()), fromWindow);
 }
 
+TEST_F(FavouriteTree, RendererDrawsTheWindowsTreeWithItsSliderAndCulledAgainstItsArea) {
+    // A favourite whose spread change is finer than the slider's thousandths, and whose
+    // downward branches hang below the picture into the area the window culls them against.
+    writeIni("[Memory1]\nMemo=hanging\nTreeLength=200\nBranchLength=100\nBranchWidth=100\n"
+             "GRate=0.86475\nNumOfBranch=11\nBranchDirection=2\nSeed=26\n");
+    TForm1 w(iniPath());
+    showExposed(w);
+    read(w, 1);
+    // The window's slider took 865 thousandths.
+    EXPECT_EQ(w.P.GR, 865.0L / 1000);
+    const QImage window = w.picture().convertToFormat(QImage::Format_ARGB32);
+    const QSize area = w.Image1->size();
+    ASSERT_NE(area, window.size());  // the picture area reaches beyond the picture
+
+    const auto render = [&](QStringList extra) {
+        const QString out = dir_.filePath(QStringLiteral("render.png"));
+        QFile::remove(out);
+        QProcess p;
+        p.start(QStringLiteral(RAMELO_RENDER_EXE),
+                QStringList{QStringLiteral("--settings"), iniPath(), QStringLiteral("--slot"),
+                            QStringLiteral("1"), QStringLiteral("--size"),
+                            QStringLiteral("%1x%2").arg(window.width()).arg(window.height()),
+                            QStringLiteral("-o"), out} +
+                    extra);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QImage(out).convertToFormat(QImage::Format_ARGB32);
+    };
+    const QStringList asWindow{QStringLiteral("--area"),
+                               QStringLiteral("%1x%2").arg(area.width()).arg(area.height())};
+    EXPECT_EQ(render(asWindow), window);
+    // Culled against the picture alone, or with the slot's spread change as it stands, the
+    // tree is another.
+    EXPECT_NE(render({}), window);
+    EXPECT_NE(render(asWindow + QStringList{QStringLiteral("--set"),
+                                            QStringLiteral("GRate=0.86475")}),
+              window);
+}
+
 }  // namespace
 }  // namespace ramelo::test

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
@@ -321,6 +322,9 @@ TEST_F(RenderCommandTest, BadUsageExitsWithTwoAndWritesNothing) {
         {"-o", "x.png", "--size", "10x"},
         {"-o", "x.png", "--size", "-5x10"},
         {"-o", "x.png", "--size", "30000x30000"},
+        {"-o", "x.png", "--area", "800"},
+        {"-o", "x.png", "--area", "-1x409"},
+        {"-o", "x.png", "--area", "800x40000"},
         {"-o", "x.png", "--size", "1000x1000", "--scale", "40"},
         {"-o", "x.webp", "--size", "16384x10"},  // larger than WebP holds
         {"-o", "x.webp", "--size", "8192x10", "--scale", "2"},
@@ -360,6 +364,51 @@ TEST_F(RenderCommandTest, BadUsageExitsWithTwoAndWritesNothing) {
         EXPECT_TRUE(r.out.isEmpty()) << args.join(' ').toStdString();
     }
     EXPECT_EQ(files(), before);
+}
+
+TEST(RenderSlider, SpreadChangeAsTheWindowsSliderTakesIt) {
+    const long double inf = std::numeric_limits<long double>::infinity();
+    struct Case {
+        long double gr;
+        float sliderBefore;
+        long double expected;
+        float sliderAfter;
+    } cases[] = {
+        {0.87025L, render::kStartSliderGR, 870.0L / 1000, 870},
+        {0.87L, render::kStartSliderGR, 870.0L / 1000, 870},  // not the file's 0.87 in double precision
+        {0.9204L, render::kStartSliderGR, 0.9204L, 920},      // leaves the slider where it stands
+        {0.87025L, 870, 0.87025L, 870},               // a favourite read back after that
+        {1.6L, render::kStartSliderGR, 1.5L, 1500},
+        {0.1L, render::kStartSliderGR, 0.5L, 500},
+        {-2.0L, render::kStartSliderGR, 0.5L, 500},
+        // Round() of what has no 64-bit integer gives the lowest one, as the window's does.
+        {inf, render::kStartSliderGR, 0.5L, 500},
+        {-inf, render::kStartSliderGR, 0.5L, 500},
+        {std::numeric_limits<long double>::quiet_NaN(), render::kStartSliderGR, 0.5L, 500},
+    };
+    for (const Case& c : cases) {
+        float slider = c.sliderBefore;
+        EXPECT_EQ(render::sliderGR(c.gr, slider), c.expected) << static_cast<double>(c.gr);
+        EXPECT_EQ(slider, c.sliderAfter) << static_cast<double>(c.gr);
+    }
+}
+
+TEST_F(RenderCommandTest, SettingsFileSpreadChangeIsRoundedAndSetIsNot) {
+    QFile ini(path("s.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Ramelo]\nGRate=0.86475\nNumOfBranch=9\n");
+    ini.close();
+    const auto svg = [&](QStringList args) {
+        EXPECT_EQ(run(args << "--seed" << "4" << "-o" << "t.svg").exitCode, 0);
+        return bytes("t.svg");
+    };
+    const QByteArray fromFile = svg({"--settings", "s.ini"});
+    // Any value of the same thousandths draws the same tree; --set comes after and stays as given.
+    ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    ini.write("[Ramelo]\nGRate=0.865\nNumOfBranch=9\n");
+    ini.close();
+    EXPECT_EQ(svg({"--settings", "s.ini"}), fromFile);
+    EXPECT_NE(svg({"--settings", "s.ini", "--set", "GRate=0.86475"}), fromFile);
 }
 
 bool isAscii(const QString& text) {

@@ -155,6 +155,21 @@ TEST(HostileTest, HugeShapesPaintWhatTheyCover) {
                            PointF{1e20f, -1e5f + 50});
          },
          true, false},
+        // Stroked with the pen, cut to the picture, or (wider still) as the union of its pieces.
+        {"cubic pen 3000 below",
+         [](Canvas& c) {
+             c.setStroke(0xFFFF0000u, 3000);
+             c.strokeCubic(PointF{-500, 1550}, PointF{0, 1550}, PointF{200, 1550},
+                           PointF{700, 1550});
+         },
+         false, true},
+        {"cubic pen 600000 above",
+         [](Canvas& c) {
+             c.setStroke(0xFFFF0000u, 600000);
+             c.strokeCubic(PointF{-1e6f, -299950}, PointF{0, -299950}, PointF{200, -299950},
+                           PointF{1e6f, -299950});
+         },
+         true, false},
         {"line at 1e30",
          [](Canvas& c) {
              c.setStroke(0xFFFF0000u, 150);
