@@ -112,12 +112,6 @@ command_line() {
 
   mkdir -p "$tmp/path" "$tmp/cmd"
   ln -sf "$(realpath "$render")" "$tmp/path/ramelo-render"
-  if [[ $line == *" --area "* ]] && ! "$render" --help | grep -q -- '--area'; then
-    # This ramelo-render has no culling area yet: the command runs without it. The default tree
-    # lies well inside both the area and the picture, so the area does not change it.
-    note "this ramelo-render has no --area: run without '$(grep -o -- '--area [0-9]*x[0-9]*' <<<"$line")'"
-    line=$(sed 's/ --area [0-9]*x[0-9]*//' <<<"$line")
-  fi
   (cd "$tmp/cmd" && PATH="$tmp/path:$PATH" sh -c "$line") || fail "the copied command failed"
   same_pixels "$tmp/cmd/tree.png" "$tmp/out/export.png" || fail "the copied command does not write the window's export"
   (cd "$tmp/cmd" && PATH="$tmp/path:$PATH" sh -c "${line% -o tree.png} --scale 2 -o r2.png") ||
