@@ -1,5 +1,6 @@
-// Two short rows of a piece at once, with AVX2 (this file is built with its flags;
-// PolyCapsuleCoverage.cpp calls it only at that level or above).
+// Two short rows of a piece at once, and a small curve's pieces eight pixels at a time, with
+// AVX2 (this file is built with its flags; PolyCapsuleCoverage.cpp calls it only at that level
+// or above).
 #include "raster/PolyCapsuleKernels.h"
 
 #ifdef __AVX2__
@@ -29,6 +30,27 @@ struct Avx2Lanes {
     static M either(M a, M b) { return _mm256_or_ps(a, b); }
     static V select(M m, V yes, V no) {
         return _mm256_or_ps(_mm256_and_ps(m, yes), _mm256_andnot_ps(m, no));
+    }
+    // Two groups of four (SmallGroups in PolyCapsuleKernels.h).
+    static constexpr int kSlots = 2;
+    static V steps() { return _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 0.5f, 1.5f, 2.5f, 3.5f); }
+    static V spread(const float* a) { return _mm256_setr_m128(_mm_set1_ps(a[0]), _mm_set1_ps(a[1])); }
+    static M slotMask(unsigned bits) {
+        return _mm256_castsi256_ps(_mm256_setr_m128i(_mm_set1_epi32(-static_cast<int>(bits & 1)),
+                                                     _mm_set1_epi32(-static_cast<int>(bits >> 1))));
+    }
+    // Each lane truncated and held to 0 .. 255 as the rows of four do it; group s into cov[s].
+    static void merge(V a, uint8_t* const* cov, const int* n) {
+        const __m256i v32 = _mm256_cvttps_epi32(a);
+        const __m256i v16 = _mm256_packs_epi32(v32, v32);
+        const __m256i v8 = _mm256_packus_epi16(v16, v16);  // each half's four bytes lead it
+        if (n[0] > 0)
+            Sse2Lanes::merge(cov[0], static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(v8))),
+                             n[0]);
+        if (n[1] > 0)
+            Sse2Lanes::merge(
+                cov[1], static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(v8, 1))),
+                n[1]);
     }
 };
 
@@ -76,6 +98,11 @@ void pairedRowsAvx2(Mode mode, const PieceValues& k, double ax, uint8_t* covA, i
             pairedRows<Mode::Thin>(k, ax, covA, xsA, nA, ryA, covB, xsB, nB, ryB);
             break;
     }
+}
+
+void smallCurveAvx2(const double* xy, int count, double r, int x0, int x1, int y0, int y1,
+                    int stride, uint8_t* cov, int* spans) {
+    smallCurve<Avx2Lanes>(xy, count, r, x0, x1, y0, y1, stride, cov, spans);
 }
 
 }  // namespace ramelo::raster::poly
