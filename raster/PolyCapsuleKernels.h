@@ -243,101 +243,80 @@ inline PiecePlace placePiece(double ax, double ay, double bx, double by, double 
     xe = minOf(p.boxRight, floorOf(p.ax + rxHi - 0.5));
 }
 
-// A small curve's pieces in lanes of L, L::kSlots groups of four pixels in one go, each group
-// the four columns a row of one piece takes at a time (their row, their place in the row and
-// their first column's centre as the rows of four have them: the same operations in the same
-// order, so the same bytes). L adds to the lane operations: steps() (0.5, 1.5, 2.5, 3.5 in each
-// group), spread(a) (group s's lanes all a[s]), slotMask(bits) (the lanes of the groups of the
-// set bits), and merge(v, cov, n) (group s's bytes into cov[s], its first n[s] counting).
-template <class L>
-struct SmallGroups {
-    static constexpr int kSlots = L::kSlots;
-    float rx[kSlots], ry[kSlots];
-    int steps[kSlots], n[kSlots];
-    uint8_t* cov[kSlots];
-    int used = 0;
+// A run of up to kSmallRun rows of one piece of a small curve, as the rows of four have them:
+// each row's reached columns xs .. xe (relative to the bounds' first column; none when
+// xs > xe), its first column's centre rx and its place ry relative to the piece's start, in
+// single precision (with three more places of 0 after the last row, to read four at once).
+constexpr int kSmallRun = 16;
+struct SmallRun {
+    int first, count;  // the first row (relative to the bounds' first row) and how many
+    int widest;        // the most columns a row reaches
+    int xs[kSmallRun], xe[kSmallRun];
+    float rx[kSmallRun + 3], ry[kSmallRun + 3];
 };
 
-template <class L, Mode M>
-[[gnu::always_inline]] inline void smallFlush(SmallGroups<L>& g,
-                                              const PieceLanes<typename L::V>& k) {
-    using V = typename L::V;
-    for (int s = g.used; s < L::kSlots; ++s) {  // unused groups: any finite values, no bytes
-        g.rx[s] = g.rx[0];
-        g.ry[s] = g.ry[0];
-        g.steps[s] = 0;
-        g.n[s] = 0;
-    }
-    const V four = L::set1(4.0f);
-    const V vry = L::spread(g.ry);
-    V rx = L::add(L::spread(g.rx), L::steps());
-    V along = L::add(L::mul(k.ux, rx), L::mul(k.uy, vry));
-    V across = L::sub(L::mul(k.uy, rx), L::mul(k.ux, vry));
-    const V alongStep = L::mul(k.ux, four), acrossStep = L::mul(k.uy, four);
-    for (int t = 1; t < 4; ++t) {
-        unsigned bits = 0;
-        for (int s = 0; s < L::kSlots; ++s) bits |= (g.steps[s] >= t ? 1u : 0u) << s;
-        if (bits == 0) break;
-        const auto m = L::slotMask(bits);
-        rx = L::select(m, L::add(rx, four), rx);
-        along = L::select(m, L::add(along, alongStep), along);
-        across = L::select(m, L::add(across, acrossStep), across);
-    }
-    const V eyBefore = L::mul(vry, vry);
-    const V eyPast = L::mul(L::sub(vry, k.dy), L::sub(vry, k.dy));
-    const V cover = pieceCover<L, M>(rx, along, across, eyBefore, eyPast, k);
-    L::merge(L::add(L::mul(cover, L::set1(255.0f)), L::set1(0.5f)), g.cov, g.n);
-    g.used = 0;
-}
-
-template <class L, Mode M>
-inline void smallPiece(const PiecePlace& p, int x0, int y0, int stride, uint8_t* cov,
-                       int* spans) {
-    const PieceLanes<typename L::V> k = pieceLanes<L>(p.k);
-    SmallGroups<L> g;
-    for (int y = p.ya; y <= p.yb; ++y) {
-        int xs, xe;
-        rowColumns(p, y, xs, xe);
-        if (xs > xe) continue;
-        int* span = spans + 2 * (y - y0);
-        span[0] = minOf(span[0], xs);
-        span[1] = maxOf(span[1], xe);
-        const float ry = static_cast<float>(y + 0.5 - p.ay);
-        const float rx = static_cast<float>(xs - p.ax);
-        uint8_t* at = cov + (y - y0) * stride + (xs - x0);
-        for (int x = xs, step = 0; x <= xe; x += 4, ++step) {
-            const int s = g.used;
-            g.rx[s] = rx;
-            g.ry[s] = ry;
-            g.steps[s] = step;
-            g.n[s] = minOf(4, xe - x + 1);
-            g.cov[s] = at + 4 * step;
-            if (++g.used == L::kSlots) smallFlush<L, M>(g, k);
+template <class K>
+inline void smallRuns(const PiecePlace& p, int x0, int y0, int* spans, int stride, uint8_t* cov) {
+    const PieceLanes<typename K::V> k = pieceLanes<K>(p.k);
+    SmallRun run;
+    for (int y = p.ya; y <= p.yb; y += kSmallRun) {
+        run.first = y - y0;
+        run.count = minOf(kSmallRun, p.yb - y + 1);
+        run.widest = 0;
+        // First the rows' columns alone (a loop the compiler can work out several rows at a
+        // time), then what they reach.
+        for (int i = 0; i < run.count; ++i) {
+            int xs, xe;
+            rowColumns(p, y + i, xs, xe);
+            run.xs[i] = xs;
+            run.xe[i] = xe;
+            run.rx[i] = static_cast<float>(xs - p.ax);
+            run.ry[i] = static_cast<float>(y + i + 0.5 - p.ay);
+        }
+        for (int i = 0; i < run.count; ++i) {
+            const int xs = run.xs[i], xe = run.xe[i];
+            run.widest = maxOf(run.widest, xe - xs + 1);
+            run.xs[i] = xs - x0;
+            run.xe[i] = xe - x0;
+            if (xs <= xe) {
+                int* span = spans + 2 * (y + i - y0);
+                span[0] = minOf(span[0], xs);
+                span[1] = maxOf(span[1], xe);
+            }
+        }
+        for (int i = run.count; i < run.count + 3; ++i) run.rx[i] = run.ry[i] = 0;
+        switch (p.mode) {
+            case Mode::Thick:
+                K::template rows<Mode::Thick>(k, run, cov, stride);
+                break;
+            case Mode::ThinWide:
+                K::template rows<Mode::ThinWide>(k, run, cov, stride);
+                break;
+            case Mode::Thin:
+                K::template rows<Mode::Thin>(k, run, cov, stride);
+                break;
         }
     }
-    if (g.used > 0) smallFlush<L, M>(g, k);
 }
 
-template <class L>
+// A small curve's coverage (see smallCurveAvx2): the pieces are placed a batch at a time (so
+// that one piece's divisions and roots overlap the next one's), then each piece's rows a run at
+// a time handed to K::rows<M>(k, run, cov, stride), which works out the run's pixels as the
+// rows of four do (the same operations in the same order, so the same bytes), in the lanes of K.
+template <class K>
 inline void smallCurve(const double* xy, int count, double r, int x0, int x1, int y0, int y1,
                        int stride, uint8_t* cov, int* spans) {
-    forEachPiece(xy, count, r,
-                 [&](double ax, double ay, double bx, double by, double before, double after,
-                     const Direction& dir) {
-                     const PiecePlace p =
-                         placePiece(ax, ay, bx, by, r, before, after, dir, x0, x1, y0, y1);
-                     switch (p.mode) {
-                         case Mode::Thick:
-                             smallPiece<L, Mode::Thick>(p, x0, y0, stride, cov, spans);
-                             break;
-                         case Mode::ThinWide:
-                             smallPiece<L, Mode::ThinWide>(p, x0, y0, stride, cov, spans);
-                             break;
-                         case Mode::Thin:
-                             smallPiece<L, Mode::Thin>(p, x0, y0, stride, cov, spans);
-                             break;
-                     }
-                 });
+    constexpr int kBatch = 8;
+    PiecePlace placed[kBatch];
+    int n = 0;
+    forEachPiece(xy, count, r, [&](double ax, double ay, double bx, double by, double before,
+                                   double after, const Direction& dir) {
+        placed[n++] = placePiece(ax, ay, bx, by, r, before, after, dir, x0, x1, y0, y1);
+        if (n < kBatch) return;
+        for (int i = 0; i < n; ++i) smallRuns<K>(placed[i], x0, y0, spans, stride, cov);
+        n = 0;
+    });
+    for (int i = 0; i < n; ++i) smallRuns<K>(placed[i], x0, y0, spans, stride, cov);
 }
 
 }  // namespace
