@@ -21,8 +21,8 @@ class PolyCapsuleCoverage {
         // Also two short rows at once, eight pixels in one go (the same bytes as Rows): AVX2.
         PairedRows,
         // Also a stroke whose bounds are at most sixteen columns wide, all its pieces in one go,
-        // each row's groups of four packed two (AVX2) or four (AVX-512) to a vector (the same
-        // bytes as Rows).
+        // eight pixels at a time (AVX2) or sixteen (AVX-512), one to four rows in a vector (the
+        // same bytes and columns as Rows).
         Widest,
     };
 

@@ -1,9 +1,10 @@
 #pragma once
 // What the coverage of a polyline (PolyCapsuleCoverage.cpp) shares with its kernels of the
-// wider instruction sets (PolyCapsuleCoverage_avx2.cpp, ..._avx512.cpp): a piece's values and the cover of a
-// group of pixels, written once for every lane type. Only plain values and templates of
-// internal linkage, so that a file built for one instruction set takes nothing built for
-// another.
+// wider instruction sets (PolyCapsuleCoverage_avx2.cpp, ..._avx512.cpp): the pieces, where each
+// piece and each of its rows lie, and the cover of a group of pixels, written once for every
+// lane type, so that every level gives the same bytes. Only plain values and functions and
+// templates of internal linkage, so that a file built for one instruction set takes nothing
+// built for another.
 
 #include <cstdint>
 
