@@ -26,9 +26,6 @@ struct Avx512Lanes {
     static M greater(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
     static M less(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
     static V select(M m, V yes, V no) { return _mm512_mask_blend_ps(m, no, yes); }
-    static V sqrt(V a) { return _mm512_sqrt_ps(a); }
-    static V abs(V a) { return _mm512_abs_ps(a); }
-    static M either(M a, M b) { return static_cast<M>(a | b); }
 };
 
 // The centres of the lanes' columns, relative to the block's first column: two rows of eight

@@ -229,12 +229,7 @@ void PolyCapsuleCoverage::small(const QPointF* pts, int count, double r) {
     }
     static_assert(sizeof(QPointF) == 2 * sizeof(double));
     const double* xy = reinterpret_cast<const double*>(pts);
-    if (simdLevel() >= SimdLevel::Avx512)
-        poly::smallCurveAvx512(xy, count, r, x0_, x1_, y0_, y1_, stride_, cover_.data(),
-                               spans_.data());
-    else
-        poly::smallCurveAvx2(xy, count, r, x0_, x1_, y0_, y1_, stride_, cover_.data(),
-                             spans_.data());
+    poly::smallCurveAvx2(xy, count, r, x0_, x1_, y0_, y1_, stride_, cover_.data(), spans_.data());
 }
 #endif
 

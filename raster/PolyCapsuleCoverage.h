@@ -21,8 +21,8 @@ class PolyCapsuleCoverage {
         // Also two short rows at once, eight pixels in one go (the same bytes as Rows): AVX2.
         PairedRows,
         // Also a stroke whose bounds are at most sixteen columns wide, all its pieces in one go,
-        // eight pixels at a time (AVX2) or sixteen (AVX-512), one to four rows in a vector (the
-        // same bytes and columns as Rows).
+        // eight pixels at a time, one or two rows in a vector (the same bytes and columns as
+        // Rows): AVX2.
         Widest,
     };
 

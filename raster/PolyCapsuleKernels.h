@@ -1,6 +1,6 @@
 #pragma once
 // What the coverage of a polyline (PolyCapsuleCoverage.cpp) shares with its kernels of the
-// wider instruction sets (PolyCapsuleCoverage_avx2.cpp, ..._avx512.cpp): the pieces, where each
+// wider instruction sets (PolyCapsuleCoverage_avx2.cpp): the pieces, where each
 // piece and each of its rows lie, and the cover of a group of pixels, written once for every
 // lane type, so that every level gives the same bytes. Only plain values and functions and
 // templates of internal linkage, so that a file built for one instruction set takes nothing
@@ -35,8 +35,6 @@ void pairedRowsAvx2(Mode mode, const PieceValues& k, double ax, uint8_t* covA, i
 // row's reached columns, set to none). The same bytes and columns as one row at a time.
 void smallCurveAvx2(const double* xy, int count, double r, int x0, int x1, int y0, int y1,
                     int stride, uint8_t* cov, int* spans);
-void smallCurveAvx512(const double* xy, int count, double r, int x0, int x1, int y0, int y1,
-                      int stride, uint8_t* cov, int* spans);
 
 namespace {
 
