@@ -1,7 +1,6 @@
 #include "raster/PolyCapsuleCoverage.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,9 +20,6 @@ using poly::PieceLanes;
 using poly::PieceValues;
 
 namespace {
-
-// A pixel reaches this far from its centre (half its diagonal).
-constexpr double kCorner = 0.70710678118654752;
 
 // Sets p[0 .. n) to zero, n >= 1; the short runs a piece adds to a row without a library call.
 inline void zeroRun(uint8_t* p, int n) {
@@ -80,7 +76,7 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
                                          std::vector<int>& spans, Lanes lanes)
     : cover_(scratch), spans_(spans), pairs_(lanes != Lanes::Rows && has(Lanes::PairedRows)) {
     [[maybe_unused]] const SimdLevel level = simdLevel();
-    const double R = r + kCorner;
+    const double R = r + poly::kCorner;
     double xmin = pts[0].x(), xmax = xmin, ymin = pts[0].y(), ymax = ymin;
     for (int i = 1; i < count; ++i) {
         xmin = std::min(xmin, pts[i].x());
@@ -98,7 +94,7 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
         return;
     }
 #ifdef RAMELO_X86_KERNELS
-    if (lanes == Lanes::Widest && x1_ - x0_ < 16 && level >= SimdLevel::Avx512) {
+    if (lanes == Lanes::Widest && x1_ - x0_ < 16 && level >= SimdLevel::Avx2) {
         small(pts, count, r);
         return;
     }
@@ -125,135 +121,44 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
     pieces<Plain4>(pts, count, r);
 }
 
+// Each round-capped piece: across its band a pixel is covered by the band's two edges, beyond
+// its ends by the edges of a band as wide about the end point, facing the same way (the two
+// outer caps are that close to round).
 template <class G>
 void PolyCapsuleCoverage::pieces(const QPointF* pts, int count, double r) {
-    const double R = r + kCorner;
-    if (count == 1) {
-        piece<G>(pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y(), r, R, R, Direction{1, 0, 0});
-        return;
-    }
-    // How far before its start and past its end a piece is drawn: at the polyline's two ends
-    // its whole cap; where two pieces meet, only the wedge on the outside of the bend that lies
-    // beyond both pieces' bands (R x the sine of the bend; a bend of a right angle or more, or
-    // a piece of no length, the whole cap). Everywhere else the neighbour's band lies nearer.
-    auto direction = [&](int i) {
-        const double dx = pts[i + 1].x() - pts[i].x(), dy = pts[i + 1].y() - pts[i].y();
-        const double len = std::sqrt(dx * dx + dy * dy);
-        if (!(len > 0)) return Direction{1, 0, 0};
-        const double inv = 1 / len;
-        return Direction{dx * inv, dy * inv, len};
-    };
-    auto jointReach = [R](const Direction& u, const Direction& v) {
-        if (!(u.len > 0) || !(v.len > 0)) return R;
-        const double dot = u.ux * v.ux + u.uy * v.uy;
-        if (dot <= 0) return R;
-        return std::min(R, R * std::fabs(u.ux * v.uy - u.uy * v.ux) + 1e-3);
-    };
-    const int n = count - 1;
-    Direction here = direction(0);
-    double before = R;
-    for (int i = 0; i < n; ++i) {
-        const Direction next = i + 1 < n ? direction(i + 1) : Direction{1, 0, 0};
-        const double after = i + 1 < n ? jointReach(here, next) : R;
-        piece<G>(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), r, before, after, here);
-        before = after;
-        here = next;
-    }
+    static_assert(sizeof(QPointF) == 2 * sizeof(double));
+    poly::forEachPiece(reinterpret_cast<const double*>(pts), count, r,
+                       [&](double ax, double ay, double bx, double by, double before,
+                           double after, const poly::Direction& dir) {
+                           piece<G>(poly::placePiece(ax, ay, bx, by, r, before, after, dir, x0_,
+                                                     x1_, y0_, y1_));
+                       });
 }
 
-// One round-capped piece: across its band a pixel is covered by the band's two edges, beyond
-// its ends by the edges of a band as wide about the end point, facing the same way (the two
-// outer caps are that close to round). It is drawn from `before` ahead of its start to `after`
-// past its end.
-template <class G>
-void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, double r,
-                                double before, double after, const Direction& dir) {
-    const double R = r + kCorner;
-    const double dx = bx - ax, dy = by - ay;
-    const double len = dir.len;
-    const double ux = dir.ux, uy = dir.uy;
-    const SquareShareK share(ux, uy);
-    const bool thin = r < share.reach;  // the far edge can cut into a pixel
-    // Single precision from here, relative to the piece's start (the values are small).
-    const PieceValues k1{share.flat,
-                         share.reach,
-                         share.invP,
-                         share.invTwoPQ,
-                         static_cast<float>(ux),
-                         static_cast<float>(uy),
-                         static_cast<float>(len),
-                         static_cast<float>(dx),
-                         static_cast<float>(dy),
-                         static_cast<float>(r),
-                         share.reach - static_cast<float>(r)};
-    const PieceLanes<typename G::V> lanes = poly::pieceLanes<G>(k1);
-    // A thin stroke's far edge takes from the cover only where it cuts into the pixel; when
-    // the stroke is at least a pixel wide, that edge lies beyond the square's flat part.
-    const Mode mode = !thin ? Mode::Thick : (r >= 0.5 ? Mode::ThinWide : Mode::Thin);
+template <class G, class Place>
+void PolyCapsuleCoverage::piece(const Place& p) {
+    const PieceLanes<typename G::V> lanes = poly::pieceLanes<G>(p.k);
+    const Mode mode = p.mode;
+    const double ax = p.ax, ay = p.ay;
 #ifdef RAMELO_X86_KERNELS
     // A short row waits here for another to go with it (at AVX2 and above).
     uint8_t* heldCov = nullptr;
     int heldXs = 0, heldN = 0;
     float heldRy = 0;
     auto pair = [&](uint8_t* cov, int xs, int n, float ry) {
-        poly::pairedRowsAvx2(mode, k1, ax, heldCov, heldXs, heldN, heldRy, cov, xs, n, ry);
+        poly::pairedRowsAvx2(mode, p.k, ax, heldCov, heldXs, heldN, heldRy, cov, xs, n, ry);
         heldCov = nullptr;
     };
 #endif
-    // The pixels drawn are those whose centres lie in the parallelogram of the points from
-    // `before` ahead of the start to `after` past the end along the piece, and less than R
-    // across it (a little more either way, for rounding): its rows, and in each row the
-    // columns where both its along and its across limits hold.
-    constexpr double kSlack = 1e-4;
-    const double alongLo = -before - kSlack, alongHi = len + after + kSlack;
-    const double acrossR = R + kSlack;
-    const double xAlong0 = alongLo * ux, xAlong1 = alongHi * ux;
-    const double yAlong0 = alongLo * uy, yAlong1 = alongHi * uy;
-    const double xAcross = acrossR * std::fabs(uy), yAcross = acrossR * std::fabs(ux);
-    const double cxLo = ax + std::min(xAlong0, xAlong1) - xAcross;
-    const double cxHi = ax + std::max(xAlong0, xAlong1) + xAcross;
-    const double cyLo = ay + std::min(yAlong0, yAlong1) - yAcross;
-    const double cyHi = ay + std::max(yAlong0, yAlong1) + yAcross;
-    const int ya = std::max(y0_, iceil(cyLo - 0.5));
-    const int yb = std::min(y1_, ifloor(cyHi - 0.5));
-    const int boxLeft = std::max(x0_, iceil(cxLo - 0.5));
-    const int boxRight = std::min(x1_, ifloor(cxHi - 0.5));
-    // In each row the columns' limits (relative to ax) move by a fixed step: along the piece
-    // from alongLo to alongHi, and less than R across it; a limit that a nearly axis-parallel
-    // piece does not have is left to the box.
-    constexpr double kNone = 1e30;
-    double aLo = -kNone, aHi = kNone, aStep = 0, cLo = -kNone, cHi = kNone, cStep = 0;
-    if (!(len > 0)) {
-        aLo = alongLo;  // a piece of no length faces along x
-        aHi = alongHi;
-    } else if (std::fabs(ux) > 1e-3) {
-        const double invDx = 1 / dx, invUx = len * invDx;
-        aLo = std::min(alongLo * invUx, alongHi * invUx);
-        aHi = std::max(alongLo * invUx, alongHi * invUx);
-        aStep = -dy * invDx;
-    }
-    if (std::fabs(uy) > 1e-3) {
-        const double invDy = 1 / dy;
-        cHi = acrossR * len * std::fabs(invDy);
-        cLo = -cHi;
-        cStep = dx * invDy;
-    }
-    const double boxLo = cxLo - ax, boxHi = cxHi - ax;
     // The rows' columns are worked out a run of rows ahead of drawing them, so that the
     // rows' roundings overlap rather than each waiting for the last row's drawing.
     constexpr int kAhead = 16;
     int starts[kAhead], ends[kAhead];
-    for (int y = ya; y <= yb; ++y) {
-        const int j = (y - ya) % kAhead;
+    for (int y = p.ya; y <= p.yb; ++y) {
+        const int j = (y - p.ya) % kAhead;
         if (j == 0) {
-            const int n = std::min(kAhead, yb - y + 1);
-            for (int i = 0; i < n; ++i) {
-                const double rowY = y + i + 0.5 - ay;
-                const double rxLo = std::max({boxLo, aLo + rowY * aStep, cLo + rowY * cStep});
-                const double rxHi = std::min({boxHi, aHi + rowY * aStep, cHi + rowY * cStep});
-                starts[i] = std::max(boxLeft, iceil(ax + rxLo - 0.5));
-                ends[i] = std::min(boxRight, ifloor(ax + rxHi - 0.5));
-            }
+            const int n = std::min(kAhead, p.yb - y + 1);
+            for (int i = 0; i < n; ++i) poly::rowColumns(p, y + i, starts[i], ends[i]);
         }
         const int xs = starts[j], xe = ends[j];
         if (xs > xe) continue;
@@ -311,40 +216,20 @@ void PolyCapsuleCoverage::piece(double ax, double ay, double bx, double by, doub
 
 #ifdef RAMELO_X86_KERNELS
 void PolyCapsuleCoverage::small(const QPointF* pts, int count, double r) {
-    const bool narrow = x1_ - x0_ < 8;
-    stride_ = narrow ? 8 : 16;
+    stride_ = x1_ - x0_ < 8 ? 8 : 16;
     clearedAll_ = true;
     const int rows = y1_ - y0_ + 1;
     const size_t bytes = static_cast<size_t>(rows + 1) * stride_;  // a row to spare
     if (cover_.size() < bytes) cover_.resize(bytes);
     std::memset(cover_.data(), 0, bytes);
-    // A single point: a piece of no length.
-    const QPointF single[2] = {pts[0], pts[0]};
-    if (count == 1) {
-        pts = single;
-        count = 2;
+    spans_.resize(2 * static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        spans_[2 * i] = std::numeric_limits<int>::max();
+        spans_[2 * i + 1] = std::numeric_limits<int>::min();
     }
     static_assert(sizeof(QPointF) == 2 * sizeof(double));
-    poly::smallCurveAvx512(reinterpret_cast<const double*>(pts), count, r, x0_, y0_, y1_, narrow,
-                           cover_.data());
-    // Each row's columns: from its first covered pixel to its last.
-    spans_.resize(2 * static_cast<size_t>(rows));
-    const int width = x1_ - x0_ + 1;
-    const uint32_t inBounds = (1u << width) - 1;
-    for (int i = 0; i < rows; ++i) {
-        const __m128i row =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover_.data() + stride_ * i));
-        const uint32_t covered =
-            ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(row, _mm_setzero_si128()))) &
-            inBounds;
-        if (covered == 0) {
-            spans_[2 * i] = std::numeric_limits<int>::max();
-            spans_[2 * i + 1] = std::numeric_limits<int>::min();
-        } else {
-            spans_[2 * i] = x0_ + std::countr_zero(covered);
-            spans_[2 * i + 1] = x0_ + 31 - std::countl_zero(covered);
-        }
-    }
+    const double* xy = reinterpret_cast<const double*>(pts);
+    poly::smallCurveAvx2(xy, count, r, x0_, x1_, y0_, y1_, stride_, cover_.data(), spans_.data());
 }
 #endif
 
@@ -355,7 +240,7 @@ bool PolyCapsuleCoverage::has(Lanes lanes) {
         case Lanes::PairedRows:
             return simdLevel() >= SimdLevel::Avx2;
         case Lanes::Widest:
-            return simdLevel() >= SimdLevel::Avx512;
+            return simdLevel() >= SimdLevel::Avx2;
     }
     return false;
 }

@@ -20,10 +20,9 @@ class PolyCapsuleCoverage {
         Rows,
         // Also two short rows at once, eight pixels in one go (the same bytes as Rows): AVX2.
         PairedRows,
-        // Also a stroke whose bounds are at most sixteen columns wide all over its bounds,
-        // sixteen pixels in one go, without finding any row's columns (the same pixels drawn,
-        // their cover at most a level apart from the other ways', where single-precision
-        // rounding falls the other way): AVX-512.
+        // Also a stroke whose bounds are at most sixteen columns wide, all its pieces in one go,
+        // eight pixels at a time, one or two rows in a vector (the same bytes and columns as
+        // Rows): AVX2.
         Widest,
     };
 
@@ -54,18 +53,13 @@ class PolyCapsuleCoverage {
     }
 
   private:
-    // A piece's direction as a unit vector and its length; (1, 0) for a piece of no length.
-    struct Direction {
-        double ux, uy, len;
-    };
     // The pieces and one piece, four pixels at a time in lanes of G (plain C++ or SSE2).
     template <class G>
     void pieces(const QPointF* pts, int count, double r);
-    template <class G>
-    void piece(double ax, double ay, double bx, double by, double r, double before, double after,
-               const Direction& dir);
+    template <class G, class Place>
+    void piece(const Place& p);
 
-    // A stroke whose bounds are at most eight columns wide, all of it at once.
+    // A stroke whose bounds are at most sixteen columns wide, all of it at once.
     void small(const QPointF* pts, int count, double r);
 
     std::vector<uint8_t>& cover_;

@@ -10,9 +10,6 @@
 // width gives it. The functions have internal linkage: each file, built with its own
 // instruction set, keeps its own copy.
 
-#include <algorithm>
-#include <cmath>
-
 namespace ramelo::raster {
 
 namespace {
@@ -21,10 +18,15 @@ namespace {
 struct SquareShareK {
     float flat, reach, invP, invTwoPQ;
 
+    // Written without library calls: the files of the wider instruction sets use it too.
     explicit SquareShareK(double ux, double uy) {
-        double p = std::fabs(ux), q = std::fabs(uy);
-        if (p < q) std::swap(p, q);
-        q = std::max(q, 1e-3);  // an axis-parallel line: the ramp alone, nearly
+        double p = __builtin_fabs(ux), q = __builtin_fabs(uy);
+        if (p < q) {
+            const double t = p;
+            p = q;
+            q = t;
+        }
+        if (q < 1e-3) q = 1e-3;  // an axis-parallel line: the ramp alone, nearly
         flat = static_cast<float>((p - q) / 2);
         reach = static_cast<float>((p + q) / 2);
         const double inv = 1 / (2 * p * q);  // one division for both

@@ -247,8 +247,8 @@ TEST(CoverageTest, EveryWayOfWorkingOutTheLanesGivesTheSameCover) {
     // Random flattened curves of any size, pens thinner than a pixel, about a pixel and wider,
     // at any sub-pixel place, and small polylines of their own (a dot, a point repeated, a
     // sharp bend, a reversal), over all rows and over a band that cuts them: two short rows
-    // at once give each pixel what one row at a time gives it, byte for byte; a small stroke
-    // worked out over its whole bounds gives every pixel the same cover to a level.
+    // at once, and a small stroke worked out all at once, give each pixel and each row what one
+    // row at a time gives them, byte for byte.
     using Lanes = PolyCapsuleCoverage::Lanes;
     RAMELO_AT_LEAST_SIMD_LEVEL(SimdLevel::Avx2);
     const QSize pic(64, 48);
@@ -271,31 +271,43 @@ TEST(CoverageTest, EveryWayOfWorkingOutTheLanesGivesTheSameCover) {
             lines.push_back(pts);
         }
     }
-    int pairedDiffering = 0, widestDiffering = 0, curves = 0, worst = 0;
+    int pairedDiffering = 0, widestDiffering = 0, curves = 0, small = 0;
     for (double r : {0.3, 0.5, 0.55, 0.8, 1.3, 3.0}) {
         for (const std::vector<QPointF>& pts : lines) {
             const int n = static_cast<int>(pts.size());
             for (auto [top, bottom] : {std::pair{0, 48}, std::pair{13, 30}}) {
+                // Each pixel's cover, then each row's reached columns.
                 auto cover = [&](Lanes lanes) {
                     std::vector<uint8_t> scratch;
                     std::vector<int> spans;
-                    return coverageGrid(PolyCapsuleCoverage(pts.data(), n, r, pic.width(), top,
-                                                            bottom, scratch, spans, lanes),
-                                        pic);
+                    const PolyCapsuleCoverage c(pts.data(), n, r, pic.width(), top, bottom,
+                                                scratch, spans, lanes);
+                    Grid g = coverageGrid(c, pic);
+                    for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
+                        int xs = 0, xe = -1;
+                        const uint8_t* row;
+                        if (!c.row(y, xs, xe, row)) xs = xe = -1;
+                        g.push_back(xs);
+                        g.push_back(xe);
+                    }
+                    return g;
                 };
                 const Grid rows = cover(Lanes::Rows);
                 ++curves;
                 if (cover(Lanes::PairedRows) != rows) ++pairedDiffering;
-                if (machineSimdLevel() < SimdLevel::Avx512) continue;
-                const Grid widest = cover(Lanes::Widest);
-                if (widest != rows) ++widestDiffering;
-                for (size_t k = 0; k < rows.size(); ++k)
-                    worst = std::max(worst, std::abs(widest[k] - rows[k]));
+                if (cover(Lanes::Widest) != rows) ++widestDiffering;
+                double xmin = 1e9, xmax = -1e9;
+                for (const QPointF& p : pts) {
+                    xmin = std::min(xmin, p.x());
+                    xmax = std::max(xmax, p.x());
+                }
+                small += xmax - xmin + 2 * r < 12;
             }
         }
     }
     EXPECT_EQ(pairedDiffering, 0) << "of " << curves;
-    EXPECT_LE(worst, 1) << "in " << widestDiffering << " of " << curves;
+    EXPECT_EQ(widestDiffering, 0) << "of " << curves;
+    EXPECT_GT(small, curves / 4);  // the whole-bounds way is taken often
 }
 
 // Random strokes and flattened curves, at any sub-pixel place (partly off the picture), of
@@ -317,8 +329,7 @@ TEST_P(CoverageAtLevel, EveryLevelGivesTheScalarCover) {
             std::vector<uint8_t> scratch;
             std::vector<int> spans;
             const PolyCapsuleCoverage poly(pts.data(), static_cast<int>(pts.size()), r,
-                                           pic.width(), 0, pic.height(), scratch, spans,
-                                           PolyCapsuleCoverage::Lanes::PairedRows);
+                                           pic.width(), 0, pic.height(), scratch, spans);
             return std::pair{capsuleGrid(ax, ay, bx, by, r, pic), coverageGrid(poly, pic)};
         };
         const auto want = grids(SimdLevel::Scalar);

@@ -231,18 +231,6 @@ TEST_P(PictureAtLevel, EveryLevelDrawsTheScalarPicture) {
         const QImage want = draw(t, SimdLevel::Scalar);
         const QImage got = draw(t, GetParam());
         ASSERT_EQ(got.size(), want.size()) << t.name;
-        // The one exception: at AVX-512 a small winding stroke's coverage is worked out over its
-        // whole bounds at once, in single precision from the bounds' first column rather than
-        // each row's, so that a rare pixel's rounding falls the other way (one level).
-        if (GetParam() == SimdLevel::Avx512 && t.p.WB) {
-            const Difference d = compare(got, want);
-            int differing = 0;
-            for (int y = 0; y < got.height(); ++y)
-                for (int x = 0; x < got.width(); ++x) differing += got.pixel(x, y) != want.pixel(x, y);
-            EXPECT_LE(d.maxDiff, 1) << t.name;
-            EXPECT_LE(differing, got.width() * got.height() / 10000) << t.name;
-            continue;
-        }
         const std::string diff = pictureDifference(
             got, want, std::string("level-") + raster::simdLevelName(GetParam()) + "-" + t.name);
         EXPECT_TRUE(diff.empty()) << t.name << " x" << t.scale << ": " << diff;
