@@ -1,38 +1,25 @@
-// The command line of ramelo-render: its options, their checks and messages, and the renders
-// they ask for. It stays one file so that every option, its check and its message can be read
-// side by side; the growth animation lives in Growth.cpp and GrowRender.cpp.
+// The command line of ramelo-render: its options, their checks and messages, and the job they
+// ask for. It stays one file so that every option, its check and its message can be read side by
+// side; RenderCommand.cpp runs the job.
 
-#include "render/RenderCommand.h"
-
-#include <unistd.h>
+#include "render/RenderJob.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QImage>
 #include <QRegularExpression>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <new>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
-#include "tree/DisplayList.h"
 #include "export/AnimationFile.h"
 #include "settings/IniFile.h"
 #include "export/PictureFile.h"
-#include "tree/RandomSource.h"
-#include "render/PassOutput.h"
-#include "render/StillBatch.h"
-#include "render/StopSignal.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "settings/ValueText.h"
 #include "export/SvgWriter.h"
-#include "export/WorkerPool.h"
-#include "tree/TreeDrawer.h"
 
 #ifndef RAMELO_VERSION
 #define RAMELO_VERSION "0"
@@ -42,17 +29,11 @@ namespace ramelo::render {
 
 namespace {
 
-const char* const kName = "ramelo-render";
-
 // Bad options or values: the message says what is wrong.
 class UsageError : public std::runtime_error {
   public:
     explicit UsageError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
-
-void printError(const QString& text) {
-    std::fprintf(stderr, "%s: %s\n", kName, text.toUtf8().constData());
-}
 
 int parseInt(const QString& text, int low, int high, const QString& what) {
     bool ok = false;
@@ -375,15 +356,6 @@ RenderJob makeJob(const QCommandLineParser& parser, const Options& o) {
     return job;
 }
 
-void showProgress(int done, int total) {
-    constexpr int kBar = 30;
-    const int filled = int(int64_t(done) * kBar / total);
-    std::fprintf(stderr, "\r[%.*s%*s] %d/%d", filled, "##############################",
-                 kBar - filled, "", done, total);
-    if (done == total) std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-
 // The values of a key for --set: what the window's controls allow (the command itself takes
 // any value the settings file would).
 QString valuesOf(const ParamKey& key) {
@@ -440,6 +412,48 @@ QString helpEpilogue() {
 
 }  // namespace
 
+ParsedCommand parseRenderCommand(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Draws a tree with Ramelo's drawing core and writes it to FILE."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const Options o;
+    parser.addOptions({o.output, o.settings, o.slot, o.preset, o.set, o.size, o.area, o.scale,
+                       o.background, o.seed, o.count, o.grow, o.frameMs, o.holdMs, o.tween,
+                       o.quality, o.jobs, o.pngLevel});
+
+    ParsedCommand parsed;
+    if (!parser.parse(arguments)) {
+        parsed.exitCode = kExitUsage;
+        parsed.error = parser.errorText();
+        parsed.helpHint = true;
+        return parsed;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        parsed.out = parser.helpText() + helpEpilogue();
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        parsed.out = QStringLiteral("%1 %2\n").arg(QLatin1String(kCommandName),
+                                                   QLatin1String(RAMELO_VERSION));
+        return parsed;
+    }
+    try {
+        parsed.job = makeJob(parser, o);
+    } catch (const UsageError& e) {
+        parsed.exitCode = kExitUsage;
+        parsed.error = QString::fromStdString(e.what());
+    } catch (const std::bad_alloc&) {
+        parsed.exitCode = kExitFailed;
+        parsed.error = QStringLiteral("not enough memory to read the settings");
+    } catch (const std::exception& e) {  // a settings file that cannot be read
+        parsed.exitCode = kExitFailed;
+        parsed.error = QString::fromStdString(e.what());
+    }
+    return parsed;
+}
+
 PassFrame passFrame(const RenderJob& job) {
     PassFrame frame = PassFrame::forPicture(job.width, job.height);
     if (job.areaWidth >= 0 && job.areaHeight >= 0) {
@@ -468,151 +482,6 @@ QString numberedPath(const QString& path, int index, int count) {
     const int digits = std::max<int>(4, int(QString::number(count).size()));
     return folder + stem + QLatin1Char('-') +
            QStringLiteral("%1").arg(index, digits, 10, QLatin1Char('0')) + extension;
-}
-
-int batchWorkers(const RenderJob& job) {
-    const int jobs = job.jobs > 0 ? job.jobs : machineWorkers();
-    const int64_t picture = int64_t(job.width) * job.scale * int64_t(job.height) * job.scale * 4;
-    const int64_t byMemory = std::max<int64_t>(1, kBatchPictureBytes / std::max<int64_t>(1, picture));
-    return int(std::min<int64_t>({jobs, job.count, byMemory}));
-}
-
-SaveResult renderTree(const RenderJob& job, uint64_t seed, const QString& path) {
-    return prepareTree(job, seed, path, job.jobs).commit();
-}
-
-PreparedFile prepareTree(const RenderJob& job, uint64_t seed, const QString& path, int threads) {
-    RecordingCanvas recording;
-    SeededRandom random(seed);
-    drawTree(job.params, passFrame(job), recording, random);
-    return preparePass(recording.list(), PassOutput{job.background, job.scale, job.pngLevel, threads},
-                       path);
-}
-
-QString failureMessage(const SaveFailure& failure) {
-    using Kind = SaveFailure::Kind;
-    const QString file = QFileInfo(failure.path).absoluteFilePath();
-    const QString cause = failure.cause.isEmpty() ? QString() : QStringLiteral(": ") + failure.cause;
-    switch (failure.kind) {
-        case Kind::UnknownFormat:
-            return QStringLiteral("\"%1\": %2")
-                .arg(failure.path, failure.cause.isEmpty()
-                                       ? QStringLiteral("the extension names no format this "
-                                                        "command writes")
-                                       : failure.cause);
-        case Kind::CannotCreate:
-            return QStringLiteral("cannot create \"%1\"%2").arg(file, cause);
-        case Kind::WriteFailed:
-            return QStringLiteral("cannot write \"%1\"%2; nothing was replaced").arg(file, cause);
-        case Kind::EncodeFailed:
-            return QStringLiteral("the encoder failed to write \"%1\"%2").arg(file, cause);
-        case Kind::OutOfMemory:
-            return QStringLiteral("not enough memory to write \"%1\"%2").arg(file, cause);
-        case Kind::TooLarge:
-            return QStringLiteral("cannot write \"%1\"%2").arg(file, cause);
-    }
-    return file;
-}
-
-int runRenderCommand(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Draws a tree with Ramelo's drawing core and writes it to FILE."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const Options o;
-    parser.addOptions({o.output, o.settings, o.slot, o.preset, o.set, o.size, o.area, o.scale,
-                       o.background, o.seed, o.count, o.grow, o.frameMs, o.holdMs, o.tween,
-                       o.quality, o.jobs, o.pngLevel});
-
-    if (!parser.parse(arguments)) {
-        printError(parser.errorText());
-        std::fprintf(stderr, "Try '%s --help' for more information.\n", kName);
-        return kExitUsage;
-    }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        std::fputs((parser.helpText() + helpEpilogue()).toUtf8().constData(), stdout);
-        return kExitOk;
-    }
-    if (parser.isSet(version)) {
-        std::printf("%s %s\n", kName, RAMELO_VERSION);
-        return kExitOk;
-    }
-
-    RenderJob job;
-    try {
-        job = makeJob(parser, o);
-    } catch (const UsageError& e) {
-        printError(QString::fromStdString(e.what()));
-        return kExitUsage;
-    } catch (const std::bad_alloc&) {
-        printError(QStringLiteral("not enough memory to read the settings"));
-        return kExitFailed;
-    } catch (const std::exception& e) {  // a settings file that cannot be read
-        printError(QString::fromStdString(e.what()));
-        return kExitFailed;
-    }
-
-    if (!job.seedGiven) {
-        job.seed = SeededRandom::clockSeed();
-        std::fprintf(stderr, "%s: seed %llu\n", kName, static_cast<unsigned long long>(job.seed));
-    }
-
-    // The bar counts files, or with --grow frames.
-    const int steps = job.grow.enabled ? growFrameCount(job) : 1;
-    const bool progress = job.count * steps > 1 && isatty(STDERR_FILENO);
-    int done = 0;
-    const auto stepDone = [&] {
-        if (progress) showProgress(++done, job.count * steps);
-    };
-    // A stop signal ends the command at once: the file being written is discarded, the files
-    // before it stay. What counts is what is in place: a file whose commit came before the
-    // signal is written, even when the loop below has not heard of it yet.
-    // Each file of the job is one commit, or with --grow to PNG one commit a frame.
-    const int committedBefore = committedFileCount();
-    const bool frameFiles =
-        job.grow.enabled && animationFormatFor(job.output) == AnimationFormat::PngFrames;
-    const int commitsPerFile = frameFiles ? steps : 1;
-    watchStopSignals([progress, job, committedBefore, commitsPerFile] {
-        const int written =
-            std::min((committedFileCount() - committedBefore) / commitsPerFile, job.count);
-        if (written == job.count) {
-            return StopReport{progress ? QStringLiteral("\n") : QString(), kExitOk};
-        }
-        const QString path =
-            job.numbered ? numberedPath(job.output, written + 1, job.count) : job.output;
-        return StopReport{
-            QStringLiteral("%1%2: stopped before \"%3\" was complete (%4 of %5 files written)")
-                .arg(progress ? QStringLiteral("\n") : QString(), QString::fromLatin1(kName), path)
-                .arg(written)
-                .arg(job.count),
-            kExitInterrupted};
-    });
-    const auto pathOf = [&job](int i) {
-        return job.numbered ? numberedPath(job.output, i + 1, job.count) : job.output;
-    };
-    QString error;
-    if (!job.grow.enabled) {
-        error = writeStillBatch(job, [&stepDone](int) { stepDone(); });
-    }
-    for (int i = 0; job.grow.enabled && i < job.count && error.isEmpty(); ++i) {
-        const QString path = pathOf(i);
-        try {
-            renderGrowth(job, job.seed + uint64_t(i), path, stepDone);
-        } catch (const PictureSaveError& e) {
-            error = failureMessage(e.failure());
-        } catch (const std::bad_alloc&) {
-            error = QStringLiteral("not enough memory to draw the tree for \"%1\"").arg(path);
-        } catch (const std::exception& e) {
-            error = QString::fromStdString(e.what());
-        }
-    }
-    if (!error.isEmpty()) {
-        if (progress) std::fputc('\n', stderr);
-        printError(error);
-        return kExitFailed;
-    }
-    return kExitOk;
 }
 
 }  // namespace ramelo::render
