@@ -2,7 +2,7 @@
 
 #include "render/Growth.h"
 #include "render/PassOutput.h"
-#include "render/RenderCommand.h"
+#include "render/RenderJob.h"
 #include "tree/DisplayList.h"
 #include "tree/RandomSource.h"
 #include "tree/TreeDrawer.h"

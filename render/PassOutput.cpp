@@ -8,7 +8,7 @@
 #include "export/SvgWriter.h"
 #include "raster/PainterCanvas.h"
 #include "render/Growth.h"
-#include "render/RenderCommand.h"
+#include "render/RenderJob.h"
 #include "tree/ScaledCanvas.h"
 
 namespace ramelo::render {
