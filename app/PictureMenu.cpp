@@ -219,11 +219,10 @@ void PictureMenu::saveScaled(int scale) {
         progress->setDone(1);
         if (progress->cancelled()) return;
         failure = image.isNull() ? render::writePass(pass, output, path)
-                                 : ramelo::savePicture(image, path, encodePicture,
-                                                       [&progress](QIODevice& file) {
-                                                           return std::make_unique<ProgressDevice>(
-                                                               file, *progress);
-                                                       });
+                                 : ramelo::savePicture(
+                                       image, path, encodePicture, [&progress](QIODevice& file) {
+                                           return std::make_unique<ProgressDevice>(file, *progress);
+                                       });
         if (progress->cancelled()) return;
     }
     if (failure) ui().error(parent(), exportErrorText(*failure));

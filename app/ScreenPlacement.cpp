@@ -18,8 +18,10 @@ bool reachable(const QRect& titleBar, const QRect& screen) {
 
 // Squared gap between two rectangles along each axis; 0 when they overlap.
 int64_t gap(const QRect& a, const QRect& b) {
-    const int64_t dx = std::max<int64_t>({0, int64_t(b.left()) - a.right(), int64_t(a.left()) - b.right()});
-    const int64_t dy = std::max<int64_t>({0, int64_t(b.top()) - a.bottom(), int64_t(a.top()) - b.bottom()});
+    const int64_t dx =
+        std::max<int64_t>({0, int64_t(b.left()) - a.right(), int64_t(a.left()) - b.right()});
+    const int64_t dy =
+        std::max<int64_t>({0, int64_t(b.top()) - a.bottom(), int64_t(a.top()) - b.bottom()});
     return dx * dx + dy * dy;
 }
 
@@ -71,8 +73,8 @@ QRect placeOnScreens(const QRect& frame, const std::vector<QRect>& screens, int 
     if (reached && fits) {
         return frame;
     }
-    const int w = std::max(std::min(frame.width(), home->width()),
-                           std::min(frame.width(), minimum.width()));
+    const int w =
+        std::max(std::min(frame.width(), home->width()), std::min(frame.width(), minimum.width()));
     const int h = std::max(std::min(frame.height(), home->height()),
                            std::min(frame.height(), minimum.height()));
     if (reached && w == frame.width() && h == frame.height()) {

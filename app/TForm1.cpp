@@ -30,12 +30,12 @@
 
 #include "app/ScreenPlacement.h"
 #include "dialogs/About.h"
-#include "widgets/CornerButton.h"
 #include "dialogs/Favourites.h"
+#include "dialogs/UiSeam.h"
 #include "settings/Settings.h"
 #include "tree/ScaledCanvas.h"
 #include "tree/TreeDrawer.h"
-#include "dialogs/UiSeam.h"
+#include "widgets/CornerButton.h"
 
 namespace ramelo {
 
@@ -567,7 +567,8 @@ void TForm1::adoptFrame() {
     // (frame included) stays at least 800 x 600: a frame dragged with the mouse then stops there,
     // rather than the manager holding a smaller size that the resize handler cannot undo while
     // the drag lasts.
-    setMinimumSize(std::max(0, kMinWidth - extra.width()), std::max(0, kMinHeight - extra.height()));
+    setMinimumSize(std::max(0, kMinWidth - extra.width()),
+                   std::max(0, kMinHeight - extra.height()));
     resize(std::max(0, outer.width() - extra.width()),
            std::max(0, outer.height() - extra.height()));
 }
@@ -761,8 +762,7 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     event->accept();
-    const QPoint at =
-        keyboard ? Image1->mapToGlobal(Image1->rect().center()) : event->globalPos();
+    const QPoint at = keyboard ? Image1->mapToGlobal(Image1->rect().center()) : event->globalPos();
     guarded(this, [&] { pictureMenu_->popUp(at); });
 }
 
@@ -878,9 +878,9 @@ void TForm1::Ramelo1() {
     }
     screenScale_ = scale;
     pictureStale_ = scale != 1.0;
-    Image1->setImageSource(&canvas_->image(),
-                           QSize(std::max(0, frame.pictureWidth()), std::max(0, frame.pictureHeight())),
-                           scale);
+    Image1->setImageSource(
+        &canvas_->image(),
+        QSize(std::max(0, frame.pictureWidth()), std::max(0, frame.pictureHeight())), scale);
     ++passCount_;
     // Outside a paint the new picture is shown at the next paint of its area; a pass made by
     // a paint asks for none, so painting never feeds itself.

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMargins>
+#include <QPushButton>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
-#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -16,6 +16,13 @@
 #include <vector>
 
 #include "app/PictureMenu.h"
+#include "dialogs/MainWindowLink.h"
+#include "export/SvgWriter.h"
+#include "raster/PainterCanvas.h"
+#include "settings/Settings.h"
+#include "tree/DisplayList.h"
+#include "tree/RandomSource.h"
+#include "tree/TreeParams.h"
 #include "widgets/Caption.h"
 #include "widgets/CheckBox.h"
 #include "widgets/CornerButton.h"
@@ -24,13 +31,6 @@
 #include "widgets/RadioButton.h"
 #include "widgets/TrackBar.h"
 #include "widgets/ValueBox.h"
-#include "dialogs/MainWindowLink.h"
-#include "tree/DisplayList.h"
-#include "raster/PainterCanvas.h"
-#include "export/SvgWriter.h"
-#include "settings/Settings.h"
-#include "tree/RandomSource.h"
-#include "tree/TreeParams.h"
 
 class QFrame;
 class QUndoStack;

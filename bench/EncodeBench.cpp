@@ -81,9 +81,8 @@ void BM_Batch(benchmark::State& state, int width, int height) {
              QString::number(kBatch), "-o", dir.filePath("b.png")});
         if (code != 0) state.SkipWithError("ramelo-render failed");
     }
-    state.counters["per picture"] =
-        benchmark::Counter(kBatch, benchmark::Counter::kIsIterationInvariantRate |
-                                       benchmark::Counter::kInvert);
+    state.counters["per picture"] = benchmark::Counter(
+        kBatch, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The same batch as it was written before: one file after another, each drawn and then written
@@ -109,9 +108,8 @@ void BM_BatchQtSerial(benchmark::State& state, int width, int height) {
             if (savePicture(canvas.image(), path, qtPng)) state.SkipWithError("the save failed");
         }
     }
-    state.counters["per picture"] =
-        benchmark::Counter(kBatch, benchmark::Counter::kIsIterationInvariantRate |
-                                       benchmark::Counter::kInvert);
+    state.counters["per picture"] = benchmark::Counter(
+        kBatch, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 std::string sizeName(int w, int h) {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tree/DisplayList.h"
 #include "bench/EncodeBench.h"
 #include "bench/GuiBenchMain.h"
 #include "raster/ItemBuilder.h"
 #include "raster/PainterCanvas.h"
 #include "raster/SimdLevel.h"
+#include "tree/DisplayList.h"
 #include "tree/ScaledCanvas.h"
 #include "tree/TreeDrawer.h"
 #include "tree/TreeParams.h"
@@ -248,7 +248,8 @@ void registerAll() {
                 {"presetDTW65535", presetD, 571, 360}};
     for (const auto& c : wide) {
         for (bool covers : {true, false}) {
-            const std::string n = std::string("BM_WidePens/") + c.name + (covers ? "" : "/noCovers");
+            const std::string n =
+                std::string("BM_WidePens/") + c.name + (covers ? "" : "/noCovers");
             benchmark::RegisterBenchmark(n.c_str(), BM_WidePens, c.params, c.w, c.h, covers)
                 ->Unit(benchmark::kMillisecond)
                 ->MeasureProcessCPUTime();
@@ -280,9 +281,7 @@ void registerAll() {
 
 int main(int argc, char** argv) {
     // The instruction-set level the kernels run at (RAMELO_SIMD may lower it), in the header.
-    benchmark::AddCustomContext("simd_level",
-                                raster::simdLevelName(raster::simdLevel()));
-    benchmark::AddCustomContext("simd_machine",
-                                raster::simdLevelName(raster::machineSimdLevel()));
+    benchmark::AddCustomContext("simd_level", raster::simdLevelName(raster::simdLevel()));
+    benchmark::AddCustomContext("simd_machine", raster::simdLevelName(raster::machineSimdLevel()));
     return runGuiBenchmarks(argc, argv, registerAll);
 }

@@ -63,7 +63,8 @@ void registerAll() {
     };
     for (const auto& k : kinds) {
         for (const bool save : {false, true}) {
-            const std::string name = std::string(save ? "BM_LoadAndSave/" : "BM_StartupLoad/") + k.name;
+            const std::string name =
+                std::string(save ? "BM_LoadAndSave/" : "BM_StartupLoad/") + k.name;
             benchmark::RegisterBenchmark(name.c_str(), BM_Settings, k.line, save)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);

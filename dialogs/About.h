@@ -17,8 +17,8 @@ QString productLine();
 QString makerLine();
 // The program's version, as its build gives it ("1.0.0").
 QString programVersion();
-// The about text: "　　　木を描くソフト Ramelo for Windows　　　", CR LF, the maker line followed by
-// " – version " and the version.
+// The about text: "　　　木を描くソフト Ramelo for Windows　　　", CR LF, the maker line followed
+// by " – version " and the version.
 QString aboutText();
 // Shows the about box (an information box with the about text and an OK button) and waits.
 void showAboutBox(QWidget* parent);

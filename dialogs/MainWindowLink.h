@@ -2,14 +2,13 @@
 
 #include <QImage>
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
-#include "tree/DisplayList.h"
 #include "export/SvgWriter.h"
+#include "tree/DisplayList.h"
 #include "tree/TreeParams.h"
 
 class QWidget;
@@ -19,7 +18,7 @@ namespace ramelo {
 // What the favourites and save-name dialogs reach of the main window. The main window
 // implements it; the dialogs never see the window class itself.
 class MainWindowLink {
-public:
+  public:
     virtual ~MainWindowLink() = default;
 
     virtual QWidget* widget() = 0;

@@ -4,17 +4,16 @@
 #include <QEnterEvent>
 #include <QEvent>
 #include <QFrame>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "dialogs/About.h"
-#include "dialogs/NameField.h"
-#include "widgets/CornerButton.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/ExportErrors.h"
 #include "dialogs/MainWindowLink.h"
+#include "dialogs/NameField.h"
 #include "dialogs/PictureExport.h"
 #include "dialogs/SaveData.h"
 #include "dialogs/SlotPreview.h"
@@ -23,6 +22,7 @@
 #include "export/SvgWriter.h"
 #include "settings/Settings.h"
 #include "tree/RandomSource.h"
+#include "widgets/CornerButton.h"
 
 namespace ramelo {
 
@@ -241,8 +241,7 @@ void TOptionFrm::hoverRow(int n, QPoint globalPos) {
     if (n != previewRow_) {
         // The slot as the file holds it now; drawn again only when its tree has changed.
         TreeParams params = Form1_.params();
-        const std::optional<uint64_t> seed =
-            loadSlot(Form1_.settingsPath(), memoryName(n), params);
+        const std::optional<uint64_t> seed = loadSlot(Form1_.settingsPath(), memoryName(n), params);
         const uint64_t drawSeed = seed.value_or(unseededPreview_);
         PreviewDrawing& d = previewDrawing_;
         if (d.image.isNull() || d.row != n || d.seed != drawSeed || !(d.params == params)) {

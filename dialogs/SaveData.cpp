@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "widgets/CornerButton.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/MainWindowLink.h"
-#include "settings/Settings.h"
 #include "dialogs/UiSeam.h"
+#include "settings/Settings.h"
+#include "widgets/CornerButton.h"
 
 namespace ramelo {
 

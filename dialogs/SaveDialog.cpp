@@ -18,7 +18,9 @@ QString& lastFolder() {
     return folder;
 }
 
-bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+bool isFolder(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 }  // namespace
 
@@ -30,7 +32,9 @@ QString SaveDialog::startFolder() {
     return QDir::currentPath();
 }
 
-void SaveDialog::forgetLastFolder() { lastFolder().clear(); }
+void SaveDialog::forgetLastFolder() {
+    lastFolder().clear();
+}
 
 bool SaveDialog::Execute(QWidget* parent) {
     const QString proposed =
@@ -49,9 +53,12 @@ bool SaveDialog::Execute(QWidget* parent) {
 }
 
 QStringList pictureNameFilters() {
-    return {QStringLiteral("JPEG (*.jpg *.jpeg)"), QStringLiteral("TIFF (*.tif *.tiff)"),
-            QStringLiteral("GIF (*.gif)"),         QStringLiteral("PNG (*.png)"),
-            QStringLiteral("BMP (*.bmp)"),         QStringLiteral("WebP (*.webp)"),
+    return {QStringLiteral("JPEG (*.jpg *.jpeg)"),
+            QStringLiteral("TIFF (*.tif *.tiff)"),
+            QStringLiteral("GIF (*.gif)"),
+            QStringLiteral("PNG (*.png)"),
+            QStringLiteral("BMP (*.bmp)"),
+            QStringLiteral("WebP (*.webp)"),
             QStringLiteral("SVG (*.svg)"),
             QCoreApplication::translate("SaveDialog", "All files (*)")};
 }

@@ -27,7 +27,7 @@ UiSeam* current = nullptr;
 
 // The progress dialog of the real seam.
 class DialogProgress final : public Progress {
-public:
+  public:
     DialogProgress(QWidget* parent, const QString& text, int steps)
         : dialog_(text, QProgressDialog::tr("Cancel"), 0, steps, parent), steps_(steps) {
         dialog_.setWindowModality(Qt::WindowModal);
@@ -42,14 +42,13 @@ public:
         // clicks only while events are handled; until it shows, the user's input waits.
         if (sinceEvents_.elapsed() >= 30) {
             sinceEvents_.restart();
-            QCoreApplication::processEvents(dialog_.isVisible()
-                                                ? QEventLoop::AllEvents
-                                                : QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents(
+                dialog_.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         }
     }
     bool cancelled() override { return dialog_.wasCanceled(); }
 
-private:
+  private:
     QProgressDialog dialog_;
     int steps_;
     QElapsedTimer sinceEvents_;
@@ -61,7 +60,9 @@ Progress::~Progress() = default;
 
 UiSeam::~UiSeam() = default;
 
-QAction* UiSeam::popUp(QMenu& menu, const QPoint& at) { return menu.exec(at); }
+QAction* UiSeam::popUp(QMenu& menu, const QPoint& at) {
+    return menu.exec(at);
+}
 
 std::unique_ptr<Progress> UiSeam::progress(QWidget* parent, const QString& text, int steps) {
     return std::make_unique<DialogProgress>(parent, text, steps);
@@ -91,7 +92,9 @@ bool UiSeam::retryOrDiscard(QWidget* parent, const QString& text) {
     return box.clickedButton() != box.button(QMessageBox::Discard);
 }
 
-int UiSeam::execModal(QDialog& dialog) { return dialog.exec(); }
+int UiSeam::execModal(QDialog& dialog) {
+    return dialog.exec();
+}
 
 std::optional<QString> UiSeam::saveFileName(QWidget* parent, const QString& fileName,
                                             const QString& defaultExt) {
@@ -135,9 +138,15 @@ void UiSeam::drag(QWidget* source, QMimeData* data, const QImage& icon) {
     drag->exec(Qt::CopyAction);
 }
 
-UiSeam& ui() { return current ? *current : realSeam(); }
+UiSeam& ui() {
+    return current ? *current : realSeam();
+}
 
-ScopedUiSeam::ScopedUiSeam(UiSeam& seam) : previous_(current) { current = &seam; }
-ScopedUiSeam::~ScopedUiSeam() { current = previous_; }
+ScopedUiSeam::ScopedUiSeam(UiSeam& seam) : previous_(current) {
+    current = &seam;
+}
+ScopedUiSeam::~ScopedUiSeam() {
+    current = previous_;
+}
 
 }  // namespace ramelo

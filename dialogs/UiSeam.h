@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <exception>
 #include <memory>
 #include <optional>
@@ -22,7 +21,7 @@ namespace ramelo {
 // answers at once, so no test ever blocks on a modal window.
 // How far a long piece of work has come, shown while it runs; the user may cancel it.
 class Progress {
-public:
+  public:
     virtual ~Progress();
     // `done` of the steps announced are done; the window keeps repainting meanwhile.
     virtual void setDone(int done) = 0;
@@ -31,7 +30,7 @@ public:
 };
 
 class UiSeam {
-public:
+  public:
     virtual ~UiSeam();
 
     // A modal information box with the text and one OK button (also the default); returns
@@ -66,13 +65,13 @@ UiSeam& ui();
 
 // Installs a seam for the lifetime of this object (tests), then puts the previous one back.
 class ScopedUiSeam {
-public:
+  public:
     explicit ScopedUiSeam(UiSeam& seam);
     ~ScopedUiSeam();
     ScopedUiSeam(const ScopedUiSeam&) = delete;
     ScopedUiSeam& operator=(const ScopedUiSeam&) = delete;
 
-private:
+  private:
     UiSeam* previous_;
 };
 

@@ -1,6 +1,5 @@
 #include "export/AnimationFile.h"
 
-
 #include "export/GifAnimation.h"
 #include "export/PictureFile.h"
 #include "export/WebpAnimation.h"

@@ -1,8 +1,8 @@
 #include "export/GifAnimation.h"
 
 #include <algorithm>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -37,8 +37,7 @@ bool putLoopForever(GifFileType* gif) {
 
 }  // namespace
 
-GifAnimation::GifAnimation(QIODevice& device, const QImage& fitTo, int threads)
-    : device_(device) {
+GifAnimation::GifAnimation(QIODevice& device, const QImage& fitTo, int threads) : device_(device) {
     if (fitTo.isNull() || fitTo.width() > kMaxGifSide || fitTo.height() > kMaxGifSide) {
         failed_ = true;
         return;
@@ -160,9 +159,8 @@ bool GifAnimation::addFrame(const QImage& frame, int durationMs) {
 
 bool GifAnimation::writeWaiting(size_t keep) {
     while (!failed_ && !waiting_.empty() &&
-           (waiting_.size() > keep ||
-            waiting_.front().indices.wait_for(std::chrono::seconds(0)) ==
-                std::future_status::ready)) {
+           (waiting_.size() > keep || waiting_.front().indices.wait_for(std::chrono::seconds(0)) ==
+                                          std::future_status::ready)) {
         Waiting next = std::move(waiting_.front());
         waiting_.pop_front();
         try {

@@ -63,7 +63,7 @@ class GifAnimation {
     std::vector<uint32_t> palette_;  // 0xRRGGBB
     QHash<uint32_t, uint8_t> indexOf_;
     std::vector<uint8_t> previous_;  // the indices of the frame before
-    void* gif_ = nullptr;  // GifFileType
+    void* gif_ = nullptr;            // GifFileType
     bool failed_ = false;
     int frames_ = 0;
     std::deque<Waiting> waiting_;  // given to the workers, not yet written

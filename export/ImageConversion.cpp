@@ -25,7 +25,8 @@ QImage convertedOnThisThread(const QImage& image, QImage::Format format) {
         const QImage strip(image.constScanLine(y), width, n, image.bytesPerLine(), image.format());
         const QImage piece = strip.convertToFormat(format);
         if (piece.isNull()) return QImage();
-        for (int i = 0; i < n; ++i) std::memcpy(out.scanLine(y + i), piece.constScanLine(i), rowBytes);
+        for (int i = 0; i < n; ++i)
+            std::memcpy(out.scanLine(y + i), piece.constScanLine(i), rowBytes);
     }
     out.setDotsPerMeterX(image.dotsPerMeterX());
     out.setDotsPerMeterY(image.dotsPerMeterY());

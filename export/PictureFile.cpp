@@ -1,10 +1,11 @@
 #include "export/PictureFile.h"
 
+#include <webp/encode.h>
+
 #include <QFileInfo>
 #include <QImageWriter>
 #include <limits>
 #include <new>
-#include <webp/encode.h>
 
 #include "export/GifWriter.h"
 #include "export/ImageConversion.h"
@@ -36,7 +37,8 @@ bool writeWebp(const QImage& image, QIODevice& device) {
     picture.height = argb.height();
     picture.writer = [](const uint8_t* data, size_t size, const WebPPicture* p) {
         auto* out = static_cast<QIODevice*>(p->custom_ptr);
-        return out->write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size) ? 1 : 0;
+        return out->write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size) ? 1
+                                                                                             : 0;
     };
     picture.custom_ptr = &device;
     bool ok = WebPPictureImportBGRA(&picture, argb.constBits(), int(argb.bytesPerLine())) != 0;

@@ -109,8 +109,7 @@ ChunkFrame chunkFrame(const char type[4], const uint8_t* data, size_t size) {
     return f;
 }
 
-void appendChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data,
-                 size_t size) {
+void appendChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
     const ChunkFrame f = chunkFrame(type, data, size);
     out.insert(out.end(), f.head.begin(), f.head.end());
     out.insert(out.end(), data, data + size);
@@ -124,8 +123,8 @@ std::vector<uint8_t> fileHead(const QImage& image, const Layout& l) {
     uint8_t ihdr[13];
     putBigEndian(ihdr, uint32_t(l.width));
     putBigEndian(ihdr + 4, uint32_t(l.height));
-    ihdr[8] = 8;                  // bits a channel
-    ihdr[9] = l.opaque ? 2 : 6;   // RGB or RGBA
+    ihdr[8] = 8;                         // bits a channel
+    ihdr[9] = l.opaque ? 2 : 6;          // RGB or RGBA
     ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filtering, not interlaced
     appendChunk(out, "IHDR", ihdr, sizeof ihdr);
     if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
@@ -246,8 +245,7 @@ class Scratch {
 };
 
 // The whole picture in one zlib stream in one IDAT chunk.
-bool writeSingle(const QImage& image, const Layout& l, const LevelSettings& s,
-                 QIODevice& device) {
+bool writeSingle(const QImage& image, const Layout& l, const LevelSettings& s, QIODevice& device) {
     const size_t stride = l.filteredRowBytes();
     const size_t rawSize = stride * size_t(l.height);
     libdeflate_compressor* c = compressorFor(s.libdeflateLevel);
@@ -315,7 +313,8 @@ void compressStrip(const QImage& image, const Layout& l, const LevelSettings& s,
                 const uint8_t* prior = i == 0 ? above.data() : cur - l.rowBytes;
                 for (size_t x = 0; x < l.rowBytes; ++x) row[1 + x] = uint8_t(cur[x] - prior[x]);
             }
-            if (up) std::memcpy(above.data(), pixels.data() + size_t(m - 1) * l.rowBytes, l.rowBytes);
+            if (up)
+                std::memcpy(above.data(), pixels.data() + size_t(m - 1) * l.rowBytes, l.rowBytes);
             const size_t bytes = stride * size_t(m);
             out.adler = libdeflate_adler32(out.adler, filtered.data(), bytes);
             z.next_in = filtered.data();

@@ -58,10 +58,10 @@ class CheckedDevice : public QIODevice {
 }  // namespace
 
 PictureSaveError::PictureSaveError(SaveFailure failure)
-    : std::runtime_error(QStringLiteral("cannot save \"%1\"%2")
-                             .arg(failure.path,
-                                  failure.cause.isEmpty() ? QString() : ": " + failure.cause)
-                             .toStdString()),
+    : std::runtime_error(
+          QStringLiteral("cannot save \"%1\"%2")
+              .arg(failure.path, failure.cause.isEmpty() ? QString() : ": " + failure.cause)
+              .toStdString()),
       failure_(std::move(failure)) {}
 
 struct ReplacingFile::Private {

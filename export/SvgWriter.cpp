@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-
 namespace ramelo {
 
 namespace {
@@ -197,15 +196,14 @@ SaveResult saveSvg(const std::vector<DrawOp>& ops, const QString& path, const Sv
     return prepareSvg(ops, path, style, filter).commit();
 }
 
-PreparedFile prepareSvg(const std::vector<DrawOp>& ops, const QString& path,
-                        const SvgStyle& style, const DeviceFilter& filter) {
+PreparedFile prepareSvg(const std::vector<DrawOp>& ops, const QString& path, const SvgStyle& style,
+                        const DeviceFilter& filter) {
     const QByteArray document = svgDocument(ops, style);
     if (document.isEmpty()) {
         return PreparedFile{{}, SaveFailure{SaveFailure::Kind::EncodeFailed, path, {}}};
     }
     return prepareReplacing(
-        path, [&](QIODevice& device) { return device.write(document) == document.size(); },
-        filter);
+        path, [&](QIODevice& device) { return device.write(document) == document.size(); }, filter);
 }
 
 }  // namespace ramelo

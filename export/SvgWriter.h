@@ -59,7 +59,6 @@ QByteArray svgDocument(const std::vector<DrawOp>& ops, const SvgStyle& style = {
                                  const SvgStyle& style = {}, const DeviceFilter& filter = {});
 // The same, but the commit is left to the caller (PreparedFile, ReplacingFile.h).
 [[nodiscard]] PreparedFile prepareSvg(const std::vector<DrawOp>& ops, const QString& path,
-                                      const SvgStyle& style = {},
-                                      const DeviceFilter& filter = {});
+                                      const SvgStyle& style = {}, const DeviceFilter& filter = {});
 
 }  // namespace ramelo

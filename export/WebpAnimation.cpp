@@ -68,9 +68,9 @@ const uint32_t* rowOf(const QImage& image, int y) {
 void encodeFrame(const QImage& frame, const QImage& previous, const WebPConfig& config,
                  EncodedFrame& out) {
     const QImage cur = comparable(frame);
-    const QImage before =
-        previous.isNull() ? QImage()
-                          : previous.format() == cur.format() ? previous : argbOf(previous);
+    const QImage before = previous.isNull()                   ? QImage()
+                          : previous.format() == cur.format() ? previous
+                                                              : argbOf(previous);
     const int width = cur.width();
     int left = 0, top = 0, right = width - 1, bottom = cur.height() - 1;
     if (!before.isNull()) {

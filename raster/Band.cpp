@@ -26,8 +26,7 @@ inline uint32_t nonzero(const uint8_t* p) {
 #ifdef __SSE2__
     if (simdLevel() >= SimdLevel::Sse2) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        return ~static_cast<uint32_t>(
-                   _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) &
+        return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) &
                0xFFFFu;
     }
 #endif

@@ -87,10 +87,10 @@ inline void blendFour(uint32_t* dst, __m128i colour16, __m128i a) {
 inline void blendFourAtSse2(uint32_t* const* p, uint32_t premul, const uint32_t* a) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premul)), zero);
-    const __m128i cover = _mm_packs_epi32(
-        _mm_setr_epi32(static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]),
-                       static_cast<int>(a[3])),
-        zero);
+    const __m128i cover =
+        _mm_packs_epi32(_mm_setr_epi32(static_cast<int>(a[0]), static_cast<int>(a[1]),
+                                       static_cast<int>(a[2]), static_cast<int>(a[3])),
+                        zero);
     const __m128i dp = _mm_setr_epi32(static_cast<int>(*p[0]), static_cast<int>(*p[1]),
                                       static_cast<int>(*p[2]), static_cast<int>(*p[3]));
     const __m128i out = overFour(dp, colour16, cover);
@@ -125,12 +125,12 @@ inline void blendTwo(uint32_t* p0, uint32_t* p1, uint32_t premul, uint32_t a0, u
     const __m128i a = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(a0)),
                                          _mm_set1_epi16(static_cast<short>(a1)));
     const __m128i src = mulDiv255(colour16, a);  // the source at each coverage
-    const __m128i inv = _mm_sub_epi16(
-        _mm_set1_epi16(255), _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF));
-    const __m128i dst = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(*p0)),
-                           _mm_cvtsi32_si128(static_cast<int>(*p1))),
-        zero);
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255),
+                                      _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF));
+    const __m128i dst =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(*p0)),
+                                             _mm_cvtsi32_si128(static_cast<int>(*p1))),
+                          zero);
     const __m128i out = _mm_packus_epi16(_mm_add_epi16(src, mulDiv255(dst, inv)), zero);
     *p0 = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
     *p1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));

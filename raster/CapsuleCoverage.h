@@ -36,11 +36,11 @@ class CapsuleCoverage {
 
     // A stroke whose reach spans at most kBlockColumns columns of the picture can be worked
     // out over its whole bounds at once, where the kernels run at AVX2 or above: blockLeft()
-    // .. blockRight() are those columns (at least one), and block() gives rows y0 .. y1 (within firstRow() ..
-    // lastRow()) from blockLeft() into cov, which holds kBlockColumns bytes a row and a row
-    // more; it returns how many bytes a row takes there (8 for a block at most 8 columns wide).
-    // Each pixel gets the cover that row() gives it, to a level (single-precision rounding may
-    // fall the other way), and 0 beyond the reach.
+    // .. blockRight() are those columns (at least one), and block() gives rows y0 .. y1 (within
+    // firstRow() .. lastRow()) from blockLeft() into cov, which holds kBlockColumns bytes a row and
+    // a row more; it returns how many bytes a row takes there (8 for a block at most 8 columns
+    // wide). Each pixel gets the cover that row() gives it, to a level (single-precision rounding
+    // may fall the other way), and 0 beyond the reach.
     static constexpr int kBlockColumns = 16;
     bool inBlock() const {
         const int left = blockLeft(), right = blockRight();
@@ -130,8 +130,7 @@ inline void CapsuleCoverage::edge(int y, int xs, int from, int to, uint8_t* cov)
     for (int x = from; x <= to; x += 4) {
         const V rx = G::add(G::set1(static_cast<float>(x - c.ax)), G::steps());
         const V along = G::add(G::mul(vux, rx), vAlongY);
-        const M inBody =
-            G::both(body, G::both(G::greaterEq(along, zero), G::lessEq(along, vLen)));
+        const M inBody = G::both(body, G::both(G::greaterEq(along, zero), G::lessEq(along, vLen)));
         const V across = G::abs(G::sub(vAcrossY, G::mul(vuy, rx)));
         // Beyond the ends: the distance to the nearer end point (a square root that four
         // pixels within the body go without).

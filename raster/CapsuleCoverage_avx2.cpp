@@ -14,10 +14,10 @@ struct Columns {
     __m256 rx, alongX, acrossX, ex2Past, ex2Before;
 
     Columns(const BlockStroke& k, int x0, int first) {
-        rx = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x0 - k.ax)),
-                           _mm256_add_ps(_mm256_set1_ps(static_cast<float>(first)),
-                                         _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f,
-                                                        6.5f, 7.5f)));
+        rx = _mm256_add_ps(
+            _mm256_set1_ps(static_cast<float>(x0 - k.ax)),
+            _mm256_add_ps(_mm256_set1_ps(static_cast<float>(first)),
+                          _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f)));
         alongX = _mm256_mul_ps(_mm256_set1_ps(static_cast<float>(k.ux)), rx);
         acrossX = _mm256_mul_ps(_mm256_set1_ps(static_cast<float>(k.uy)), rx);
         const __m256 exPast = _mm256_sub_ps(rx, _mm256_set1_ps(k.dx));

@@ -14,8 +14,7 @@ namespace {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 // A row's values as edge() works them out for it.
-inline void rowValues(const BlockStroke& k, int row, __m512& ry, __m512& alongY,
-                      __m512& acrossY) {
+inline void rowValues(const BlockStroke& k, int row, __m512& ry, __m512& alongY, __m512& acrossY) {
     const double r = row + 0.5 - k.ay;
     ry = _mm512_set1_ps(static_cast<float>(r));
     alongY = _mm512_set1_ps(static_cast<float>(k.uy * r));

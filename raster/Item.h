@@ -23,7 +23,8 @@ struct Item {
         float x1, y1, x2, y2, r;
         uint32_t premul;  // Line: the index of its QPen instead
     };
-    struct Points {  // PolyLine: its cubic's four points in the batch, half the pen width, the colour
+    struct Points {  // PolyLine: its cubic's four points in the batch, half the pen width, the
+                     // colour
         uint32_t first;
         float r;
         uint32_t premul;

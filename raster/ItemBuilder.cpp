@@ -257,8 +257,8 @@ bool ItemBuilder::addLeaf(const DrawOp& fill, const DrawOp& line, const PenState
 }
 
 // False when the image cache is full for this pass (the shape is then drawn directly).
-bool ItemBuilder::addBlit(int kind, uint32_t argb, uint32_t argb2, double rx, double ry,
-                          double rx2, double ry2, double width, double cx, double cy) {
+bool ItemBuilder::addBlit(int kind, uint32_t argb, uint32_t argb2, double rx, double ry, double rx2,
+                          double ry2, double width, double cx, double cy) {
     int ix = 0, iy = 0;
     const Stamp* image = sprites_.find(kind, argb, argb2, rx, ry, rx2, ry2, width, cx, cy, ix, iy);
     if (!image) return false;

@@ -21,10 +21,10 @@ class ItemBuilder {
   public:
     // Which of the fast method's parts are on.
     struct Parts {
-        bool lines = true;       // strokes by the own span rasteriser
-        bool sprites = true;     // leaves and discs as pre-rendered images
-        bool ownCurves = true;   // winding strokes by the own rasteriser too
-        bool covers = true;      // an opaque stroke over the whole picture fills it
+        bool lines = true;      // strokes by the own span rasteriser
+        bool sprites = true;    // leaves and discs as pre-rendered images
+        bool ownCurves = true;  // winding strokes by the own rasteriser too
+        bool covers = true;     // an opaque stroke over the whole picture fills it
     };
 
     // A new pass onto a picture of `size`: no batch, no row cost yet.

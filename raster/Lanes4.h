@@ -34,19 +34,45 @@ struct Plain4 {
     static V set1(float a) { return {{a, a, a, a}}; }
     // The lanes' column centres from the first column: 0.5, 1.5, 2.5, 3.5.
     static V steps() { return {{0.5f, 1.5f, 2.5f, 3.5f}}; }
-    static V add(V a, V b) { return each([&](int i) { return a.v[i] + b.v[i]; }); }
-    static V sub(V a, V b) { return each([&](int i) { return a.v[i] - b.v[i]; }); }
-    static V mul(V a, V b) { return each([&](int i) { return a.v[i] * b.v[i]; }); }
-    static V min(V a, V b) { return each([&](int i) { return a.v[i] < b.v[i] ? a.v[i] : b.v[i]; }); }
-    static V max(V a, V b) { return each([&](int i) { return a.v[i] > b.v[i] ? a.v[i] : b.v[i]; }); }
-    static V sqrt(V a) { return each([&](int i) { return std::sqrt(a.v[i]); }); }
-    static V abs(V a) { return each([&](int i) { return std::fabs(a.v[i]); }); }
-    static M greater(V a, V b) { return test([&](int i) { return a.v[i] > b.v[i]; }); }
-    static M less(V a, V b) { return test([&](int i) { return a.v[i] < b.v[i]; }); }
-    static M greaterEq(V a, V b) { return test([&](int i) { return a.v[i] >= b.v[i]; }); }
-    static M lessEq(V a, V b) { return test([&](int i) { return a.v[i] <= b.v[i]; }); }
-    static M either(M a, M b) { return test([&](int i) { return a.m[i] || b.m[i]; }); }
-    static M both(M a, M b) { return test([&](int i) { return a.m[i] && b.m[i]; }); }
+    static V add(V a, V b) {
+        return each([&](int i) { return a.v[i] + b.v[i]; });
+    }
+    static V sub(V a, V b) {
+        return each([&](int i) { return a.v[i] - b.v[i]; });
+    }
+    static V mul(V a, V b) {
+        return each([&](int i) { return a.v[i] * b.v[i]; });
+    }
+    static V min(V a, V b) {
+        return each([&](int i) { return a.v[i] < b.v[i] ? a.v[i] : b.v[i]; });
+    }
+    static V max(V a, V b) {
+        return each([&](int i) { return a.v[i] > b.v[i] ? a.v[i] : b.v[i]; });
+    }
+    static V sqrt(V a) {
+        return each([&](int i) { return std::sqrt(a.v[i]); });
+    }
+    static V abs(V a) {
+        return each([&](int i) { return std::fabs(a.v[i]); });
+    }
+    static M greater(V a, V b) {
+        return test([&](int i) { return a.v[i] > b.v[i]; });
+    }
+    static M less(V a, V b) {
+        return test([&](int i) { return a.v[i] < b.v[i]; });
+    }
+    static M greaterEq(V a, V b) {
+        return test([&](int i) { return a.v[i] >= b.v[i]; });
+    }
+    static M lessEq(V a, V b) {
+        return test([&](int i) { return a.v[i] <= b.v[i]; });
+    }
+    static M either(M a, M b) {
+        return test([&](int i) { return a.m[i] || b.m[i]; });
+    }
+    static M both(M a, M b) {
+        return test([&](int i) { return a.m[i] && b.m[i]; });
+    }
     static M maskOf(bool b) { return {{b, b, b, b}}; }
     static bool all(M a) { return a.m[0] && a.m[1] && a.m[2] && a.m[3]; }
     static V select(M m, V yes, V no) {
@@ -66,8 +92,8 @@ struct Plain4 {
         uint32_t out = 0;
         for (int i = 0; i < 4; ++i) {
             const float f = a.v[i];
-            const int t = f >= -2147483648.0f && f < 2147483648.0f ? static_cast<int>(f)
-                                                                   : INT32_MIN;
+            const int t =
+                f >= -2147483648.0f && f < 2147483648.0f ? static_cast<int>(f) : INT32_MIN;
             out |= static_cast<uint32_t>(t < 0 ? 0 : (t > 255 ? 255 : t)) << (8 * i);
         }
         return out;
@@ -95,7 +121,9 @@ struct Sse2Lanes {
     static M both(M a, M b) { return _mm_and_ps(a, b); }
     static M maskOf(bool b) { return b ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_setzero_ps(); }
     static bool all(M a) { return _mm_movemask_ps(a) == 0xF; }
-    static V select(M m, V yes, V no) { return _mm_or_ps(_mm_and_ps(m, yes), _mm_andnot_ps(m, no)); }
+    static V select(M m, V yes, V no) {
+        return _mm_or_ps(_mm_and_ps(m, yes), _mm_andnot_ps(m, no));
+    }
     static void merge(uint8_t* cov, uint32_t fresh, int n) {
         fresh &= 0xFFFFFFFFu >> (8 * (4 - n));
         int old;

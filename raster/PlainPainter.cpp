@@ -52,8 +52,8 @@ void strokePolyline(QPainter& painter, const std::vector<QPointF>& pts, const Pe
         // Once one of the pieces covers the picture whole, the picture alone.
         std::vector<Reach> reach(pts.size() - 1);
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
-            reach[i] = capsuleReach(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), w / 2,
-                                    box);
+            reach[i] =
+                capsuleReach(pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y(), w / 2, box);
             if (reach[i] == Reach::Covers) {
                 QPainterPath whole;
                 addConvex(whole, boxPolygon(box), box, true);

@@ -127,12 +127,12 @@ PolyCapsuleCoverage::PolyCapsuleCoverage(const QPointF* pts, int count, double r
 template <class G>
 void PolyCapsuleCoverage::pieces(const QPointF* pts, int count, double r) {
     static_assert(sizeof(QPointF) == 2 * sizeof(double));
-    poly::forEachPiece(reinterpret_cast<const double*>(pts), count, r,
-                       [&](double ax, double ay, double bx, double by, double before,
-                           double after, const poly::Direction& dir) {
-                           piece<G>(poly::placePiece(ax, ay, bx, by, r, before, after, dir, x0_,
-                                                     x1_, y0_, y1_));
-                       });
+    poly::forEachPiece(
+        reinterpret_cast<const double*>(pts), count, r,
+        [&](double ax, double ay, double bx, double by, double before, double after,
+            const poly::Direction& dir) {
+            piece<G>(poly::placePiece(ax, ay, bx, by, r, before, after, dir, x0_, x1_, y0_, y1_));
+        });
 }
 
 template <class G, class Place>

@@ -42,24 +42,21 @@ void pairedRows(const PieceValues& k1, double ax, uint8_t* covA, int xsA, int nA
     const PieceLanes<__m256> k = pieceLanes<L>(k1);
     const __m256 vry = _mm256_setr_m128(_mm_set1_ps(ryA), _mm_set1_ps(ryB));
     const __m256 offsets = _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 0.5f, 1.5f, 2.5f, 3.5f);
-    const __m256 rx = _mm256_add_ps(
-        _mm256_setr_m128(_mm_set1_ps(static_cast<float>(xsA - ax)),
-                         _mm_set1_ps(static_cast<float>(xsB - ax))),
-        offsets);
+    const __m256 rx = _mm256_add_ps(_mm256_setr_m128(_mm_set1_ps(static_cast<float>(xsA - ax)),
+                                                     _mm_set1_ps(static_cast<float>(xsB - ax))),
+                                    offsets);
     const __m256 eyBefore = L::mul(vry, vry);
     const __m256 eyPast = L::mul(L::sub(vry, k.dy), L::sub(vry, k.dy));
     const __m256 along = L::add(L::mul(k.ux, rx), L::mul(k.uy, vry));
     const __m256 across = L::sub(L::mul(k.uy, rx), L::mul(k.ux, vry));
     const __m256 cover = pieceCover<L, M>(rx, along, across, eyBefore, eyPast, k);
-    const __m256i v32 =
-        _mm256_cvttps_epi32(L::add(L::mul(cover, L::set1(255.0f)), L::set1(0.5f)));
+    const __m256i v32 = _mm256_cvttps_epi32(L::add(L::mul(cover, L::set1(255.0f)), L::set1(0.5f)));
     const __m256i v16 = _mm256_packs_epi32(v32, v32);
     const __m256i v8 = _mm256_packus_epi16(v16, v16);  // each half's four bytes lead it
     Sse2Lanes::merge(covA + xsA,
                      static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(v8))), nA);
     Sse2Lanes::merge(covB + xsB,
-                     static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(v8, 1))),
-                     nB);
+                     static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(v8, 1))), nB);
 }
 
 // The runs of rows of a small curve's piece (smallCurve in PolyCapsuleKernels.h), eight lanes
@@ -104,9 +101,9 @@ struct SmallRows : Avx2Lanes {
             const __m256i v16 = _mm256_packs_epi32(v32, v32);
             const __m256i v8 = _mm256_packus_epi16(v16, v16);  // each half's four bytes lead it
             if (nA > 0)
-                Sse2Lanes::merge(cov + (run.first + i) * stride + run.xs[i],
-                                 static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(v8))),
-                                 nA);
+                Sse2Lanes::merge(
+                    cov + (run.first + i) * stride + run.xs[i],
+                    static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(v8))), nA);
             if (nB > 0)
                 Sse2Lanes::merge(
                     cov + (run.first + i + 1) * stride + run.xs[i + 1],
@@ -137,14 +134,16 @@ struct SmallRows : Avx2Lanes {
             rx = _mm256_blend_ps(rx, add(rx, four), 0xF0);
             along = _mm256_blend_ps(along, add(along, alongStep), 0xF0);
             across = _mm256_blend_ps(across, add(across, acrossStep), 0xF0);
-            mergeEight(at, bytes(pieceCover<Avx2Lanes, M>(rx, along, across, eyBefore, eyPast, k), n));
+            mergeEight(at,
+                       bytes(pieceCover<Avx2Lanes, M>(rx, along, across, eyBefore, eyPast, k), n));
             if (n <= 8) continue;
             // The third and fourth, two steps further.
             rx = add(add(rx, four), four);
             along = add(add(along, alongStep), alongStep);
             across = add(add(across, acrossStep), acrossStep);
-            mergeEight(at + 8,
-                       bytes(pieceCover<Avx2Lanes, M>(rx, along, across, eyBefore, eyPast, k), n - 8));
+            mergeEight(
+                at + 8,
+                bytes(pieceCover<Avx2Lanes, M>(rx, along, across, eyBefore, eyPast, k), n - 8));
         }
     }
 };

@@ -62,8 +62,7 @@ template <class L>
 // shares of the band's two edges, beyond its ends those of a band as wide about the end point.
 template <class L, Mode M>
 [[gnu::always_inline]] inline typename L::V pieceCover(typename L::V rx, typename L::V along,
-                                                       typename L::V across,
-                                                       typename L::V eyBefore,
+                                                       typename L::V across, typename L::V eyBefore,
                                                        typename L::V eyPast,
                                                        const PieceLanes<typename L::V>& k) {
     using V = typename L::V;
@@ -84,7 +83,6 @@ template <class L, Mode M>
     return cover;
 }
 
-
 // What follows is plain C++ on doubles and ints, written without library calls (a copy of a
 // library function built for a wider instruction set could be the one every file gets): a
 // piece's place and the columns of each of its rows, the same numbers in every file.
@@ -92,10 +90,18 @@ template <class L, Mode M>
 // A pixel reaches this far from its centre (half its diagonal).
 constexpr double kCorner = 0.70710678118654752;
 
-inline int minOf(int a, int b) { return b < a ? b : a; }
-inline int maxOf(int a, int b) { return a < b ? b : a; }
-inline double minOf(double a, double b) { return b < a ? b : a; }
-inline double maxOf(double a, double b) { return a < b ? b : a; }
+inline int minOf(int a, int b) {
+    return b < a ? b : a;
+}
+inline int maxOf(int a, int b) {
+    return a < b ? b : a;
+}
+inline double minOf(double a, double b) {
+    return b < a ? b : a;
+}
+inline double maxOf(double a, double b) {
+    return a < b ? b : a;
+}
 inline int floorOf(double v) {
     const int i = static_cast<int>(v);
     return i - (v < i ? 1 : 0);
@@ -158,9 +164,9 @@ struct PiecePlace {
     PieceValues k;  // the cover's values, in single precision relative to the start
     Mode mode;
     double ax, ay;
-    int ya, yb;              // its rows
-    int boxLeft, boxRight;   // the columns of the parallelogram's box
-    double boxLo, boxHi;     // the box's edges relative to ax
+    int ya, yb;             // its rows
+    int boxLeft, boxRight;  // the columns of the parallelogram's box
+    double boxLo, boxHi;    // the box's edges relative to ax
     // A row's column limits relative to ax move by a fixed step from row to row: along the
     // piece and across it; a limit that a nearly axis-parallel piece does not have is left to
     // the box.
@@ -308,13 +314,16 @@ inline void smallCurve(const double* xy, int count, double r, int x0, int x1, in
     constexpr int kBatch = 8;
     PiecePlace placed[kBatch];
     int n = 0;
-    forEachPiece(xy, count, r, [&](double ax, double ay, double bx, double by, double before,
-                                   double after, const Direction& dir) {
-        placed[n++] = placePiece(ax, ay, bx, by, r, before, after, dir, x0, x1, y0, y1);
-        if (n < kBatch) return;
-        for (int i = 0; i < n; ++i) smallRuns<K>(placed[i], x0, y0, spans, stride, cov);
-        n = 0;
-    });
+    forEachPiece(xy, count, r,
+                 [&](double ax, double ay, double bx, double by, double before, double after,
+                     const Direction& dir) {
+                     placed[n++] =
+                         placePiece(ax, ay, bx, by, r, before, after, dir, x0, x1, y0, y1);
+                     if (n < kBatch) return;
+                     for (int i = 0; i < n; ++i)
+                         smallRuns<K>(placed[i], x0, y0, spans, stride, cov);
+                     n = 0;
+                 });
     for (int i = 0; i < n; ++i) smallRuns<K>(placed[i], x0, y0, spans, stride, cov);
 }
 

@@ -81,9 +81,7 @@ struct Rasterizer::Impl {
         }
     }
 
-    void clearRows(int top, int bottom) {
-        extents.clear(base, bpl, top, bottom, clearColour);
-    }
+    void clearRows(int top, int bottom) { extents.clear(base, bpl, top, bottom, clearColour); }
 
     ~Impl() {
         if (streaming) {
@@ -96,7 +94,9 @@ struct Rasterizer::Impl {
         }
     }
 
-    ItemBuilder::Parts parts() const { return {options.lines, options.sprites, options.ownCurves, options.covers}; }
+    ItemBuilder::Parts parts() const {
+        return {options.lines, options.sprites, options.ownCurves, options.covers};
+    }
 
     void startPass(QImage& image, const uint32_t* clear) {
         planClear(image, clear);
@@ -248,8 +248,8 @@ struct Rasterizer::Impl {
                 b.draw(builder.batch(i), builder.pens());
             drawSecs = secondsSince(d0);
         });
-        const PassTimes times{ready,      clearSecs + workerClear, drawSecs,
-                              workerDraw, clearing,                workerWait};
+        const PassTimes times{ready,     clearSecs + workerClear, drawSecs, workerDraw, clearing,
+                              workerWait};
         const int best = plannedSplit(builder.rowCost(), pic.height(), split, times);
         // Halfway from the last plan: one pass's times are noisy.
         if (pic.height() > 0)

@@ -19,8 +19,7 @@ void RowExtents::markBox(int x0, int x1, int y0, int y1, int top, int bottom) {
     for (int y = y0; y <= y1; ++y) mark(y, x0, x1);
 }
 
-void RowExtents::clear(uchar* first, qsizetype bytesPerLine, int top, int bottom,
-                       uint32_t colour) {
+void RowExtents::clear(uchar* first, qsizetype bytesPerLine, int top, int bottom, uint32_t colour) {
     // Runs of rows drawn all across (a new picture) in one go.
     int y = top;
     while (y < bottom) {

@@ -43,9 +43,9 @@ struct ShareLanes {
 
 template <class L>
 [[gnu::always_inline]] inline ShareLanes<typename L::V> shareLanes(float flat, float reach,
-                                                                  float invP, float invTwoPQ) {
-    return {L::set1(flat), L::set1(-flat), L::set1(reach), L::set1(-reach), L::set1(invP),
-            L::set1(invTwoPQ)};
+                                                                   float invP, float invTwoPQ) {
+    return {L::set1(flat),   L::set1(-flat), L::set1(reach),
+            L::set1(-reach), L::set1(invP),  L::set1(invTwoPQ)};
 }
 
 template <class L>

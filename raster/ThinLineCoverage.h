@@ -110,8 +110,8 @@ void thinLineCoverage(const QSize& pic, int top, int rowsEnd, double ax, double 
                 position(c, n, far);
                 uint32_t nearA = 255 - far, farA = far;
                 if (end) {
-                    const double cover = std::max(
-                        std::min(c + 1.0, hi) - std::max(static_cast<double>(c), lo), 0.0);
+                    const double cover =
+                        std::max(std::min(c + 1.0, hi) - std::max(static_cast<double>(c), lo), 0.0);
                     nearA = static_cast<uint32_t>(nearA * cover);
                     farA = static_cast<uint32_t>(farA * cover);
                 }

@@ -42,7 +42,8 @@ void showProgress(int done, int total) {
 int batchWorkers(const RenderJob& job) {
     const int jobs = job.jobs > 0 ? job.jobs : machineWorkers();
     const int64_t picture = int64_t(job.width) * job.scale * int64_t(job.height) * job.scale * 4;
-    const int64_t byMemory = std::max<int64_t>(1, kBatchPictureBytes / std::max<int64_t>(1, picture));
+    const int64_t byMemory =
+        std::max<int64_t>(1, kBatchPictureBytes / std::max<int64_t>(1, picture));
     return int(std::min<int64_t>({jobs, job.count, byMemory}));
 }
 
@@ -54,14 +55,15 @@ PreparedFile prepareTree(const RenderJob& job, uint64_t seed, const QString& pat
     RecordingCanvas recording;
     SeededRandom random(seed);
     drawTree(job.params, passFrame(job), recording, random);
-    return preparePass(recording.list(), PassOutput{job.background, job.scale, job.pngLevel, threads},
-                       path);
+    return preparePass(recording.list(),
+                       PassOutput{job.background, job.scale, job.pngLevel, threads}, path);
 }
 
 QString failureMessage(const SaveFailure& failure) {
     using Kind = SaveFailure::Kind;
     const QString file = QFileInfo(failure.path).absoluteFilePath();
-    const QString cause = failure.cause.isEmpty() ? QString() : QStringLiteral(": ") + failure.cause;
+    const QString cause =
+        failure.cause.isEmpty() ? QString() : QStringLiteral(": ") + failure.cause;
     switch (failure.kind) {
         case Kind::UnknownFormat:
             return QStringLiteral("\"%1\": %2")
@@ -97,7 +99,8 @@ int runRenderCommand(const QStringList& arguments) {
 
     if (!job.seedGiven) {
         job.seed = SeededRandom::clockSeed();
-        std::fprintf(stderr, "%s: seed %llu\n", kCommandName, static_cast<unsigned long long>(job.seed));
+        std::fprintf(stderr, "%s: seed %llu\n", kCommandName,
+                     static_cast<unsigned long long>(job.seed));
     }
 
     // The bar counts files, or with --grow frames.
@@ -125,7 +128,8 @@ int runRenderCommand(const QStringList& arguments) {
             job.numbered ? numberedPath(job.output, written + 1, job.count) : job.output;
         return StopReport{
             QStringLiteral("%1%2: stopped before \"%3\" was complete (%4 of %5 files written)")
-                .arg(progress ? QStringLiteral("\n") : QString(), QString::fromLatin1(kCommandName), path)
+                .arg(progress ? QStringLiteral("\n") : QString(), QString::fromLatin1(kCommandName),
+                     path)
                 .arg(written)
                 .arg(job.count),
             kExitInterrupted};

@@ -14,12 +14,12 @@
 #include <stdexcept>
 
 #include "export/AnimationFile.h"
-#include "settings/IniFile.h"
 #include "export/PictureFile.h"
+#include "export/SvgWriter.h"
+#include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "settings/ValueText.h"
-#include "export/SvgWriter.h"
 
 #ifndef RAMELO_VERSION
 #define RAMELO_VERSION "0"
@@ -214,8 +214,8 @@ void readGrowOptions(const QCommandLineParser& parser, const Options& o, int64_t
                              .arg(kMaxWebpSide));
     }
     if (parser.isSet(o.frameMs)) {
-        job.grow.frameMs =
-            parseInt(parser.value(o.frameMs), kMinFrameMs, kMaxFrameMs, QStringLiteral("--frame-ms"));
+        job.grow.frameMs = parseInt(parser.value(o.frameMs), kMinFrameMs, kMaxFrameMs,
+                                    QStringLiteral("--frame-ms"));
     }
     if (parser.isSet(o.holdMs)) {
         job.grow.holdMs =

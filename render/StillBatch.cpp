@@ -44,7 +44,8 @@ QString writeStillBatch(const RenderJob& job, const std::function<void(int)>& co
             [&](int i) {
                 Ready& r = ready[size_t(i % ahead)];
                 if (r.error.isEmpty()) {
-                    if (const SaveResult failure = r.file.commit()) r.error = failureMessage(*failure);
+                    if (const SaveResult failure = r.file.commit())
+                        r.error = failureMessage(*failure);
                 }
                 if (!r.error.isEmpty()) {
                     error = r.error;

@@ -84,7 +84,8 @@ qsizetype IniDocument::breakEnd(qsizetype end) const {
     const qsizetype n = size();
     if (end >= n) return end;
     const qsizetype whole = n - n % unit_;
-    const bool crlf = unitAt(end) == u'\r' && end + 2 * unit_ <= whole && unitAt(end + unit_) == u'\n';
+    const bool crlf =
+        unitAt(end) == u'\r' && end + 2 * unit_ <= whole && unitAt(end + unit_) == u'\n';
     return end + (crlf ? 2 * unit_ : unit_);
 }
 
@@ -164,7 +165,8 @@ qsizetype IniDocument::nextSectionLine(qsizetype from) const {
             if (c != u' ' && c != u'\t' && c != u'\v' && c != u'\f') break;
             start -= unit_;
         }
-        if (start > from && unitAt(start - unit_) != u'\n' && unitAt(start - unit_) != u'\r') continue;
+        if (start > from && unitAt(start - unit_) != u'\n' && unitAt(start - unit_) != u'\r')
+            continue;
         qsizetype nameFrom = 0, nameTo = 0;
         QString decoded;
         const qsizetype end = lineEnd(i);
@@ -262,7 +264,8 @@ uint32_t IniDocument::lineHash(LineRef line) const {
         if (i < n && d[i] != '[' && d[i] != ';') {
             uint32_t h = kHashStart;
             uint32_t atLastNonBlank = h;
-            for (; i < n && uchar(d[i]) < 0x80 && d[i] != '=' && d[i] != '\n' && d[i] != '\r'; ++i) {
+            for (; i < n && uchar(d[i]) < 0x80 && d[i] != '=' && d[i] != '\n' && d[i] != '\r';
+                 ++i) {
                 h = hashStep(h, char16_t(d[i]));
                 if (!spaceOrTab(d[i])) atLastNonBlank = h;
             }
@@ -296,7 +299,8 @@ bool tagMatches(uint32_t cell, uint32_t hash) {
 
 }  // namespace
 
-std::optional<IniDocument::LineRef> IniDocument::find(const NameTable& table, QStringView name) const {
+std::optional<IniDocument::LineRef> IniDocument::find(const NameTable& table,
+                                                      QStringView name) const {
     if (table.cells.empty()) return std::nullopt;
     const size_t mask = table.cells.size() - 1;
     const uint32_t hash = nameHash(name);
@@ -328,7 +332,8 @@ void IniDocument::insert(NameTable& table, LineRef line, uint32_t hash) const {
                 !(old[j + kAhead] & kNewLine)) {
                 __builtin_prefetch(data() + (old[j + kAhead] & kPayload));
             }
-            if (old[j] != kEmptyCell) place(table, lineOfCell(old[j]), lineHash(lineOfCell(old[j])));
+            if (old[j] != kEmptyCell)
+                place(table, lineOfCell(old[j]), lineHash(lineOfCell(old[j])));
         }
     }
     place(table, line, hash);
@@ -430,14 +435,15 @@ void IniDocument::indexKeysOfBytes(SectionState& state, qsizetype pos) const {
                     const uint32_t cell = state.keys.cells[c];
                     if (cell == kEmptyCell) break;
                     // Only original lines are in the table while it is made.
-                    known = tagMatches(cell, h) && sameKeyName(qsizetype(cell & kPayload), d + i, nameEnd - i);
+                    known = tagMatches(cell, h) &&
+                            sameKeyName(qsizetype(cell & kPayload), d + i, nameEnd - i);
                 }
                 if (!known) insert(state.keys, LineRef(pos), h);
             }
         }
         pos = end < stop && d[end] == '\r' && end + 1 < stop && d[end + 1] == '\n' ? end + 2
-              : end < stop                                                      ? end + 1
-                                                                                 : end;
+              : end < stop                                                         ? end + 1
+                                                                                   : end;
     }
 }
 
@@ -460,7 +466,8 @@ bool IniDocument::sameKeyName(qsizetype line, const char* name, qsizetype length
     return i < n && d[i] == '=';
 }
 
-std::optional<IniDocument::LineRef> IniDocument::findKey(SectionState& state, QStringView key) const {
+std::optional<IniDocument::LineRef> IniDocument::findKey(SectionState& state,
+                                                         QStringView key) const {
     return find(state.keys, key);
 }
 
@@ -614,7 +621,8 @@ bool IniDocument::render(const TextEncoding* convertTo, const ByteSink& sink) co
         return sink(QByteArrayView(data() + from, to - from));
     };
     auto text = [&](int edit) {
-        return convertTo ? *convertTo->encode(edits_[size_t(edit)].text) : edits_[size_t(edit)].newRaw;
+        return convertTo ? *convertTo->encode(edits_[size_t(edit)].text)
+                         : edits_[size_t(edit)].newRaw;
     };
     const QByteArray lineBreak = convertTo ? *convertTo->encode(firstBreak_) : lineBreak_;
 
@@ -628,9 +636,11 @@ bool IniDocument::render(const TextEncoding* convertTo, const ByteSink& sink) co
     std::vector<Change> changes;
     for (const auto& [at, edit] : edited_) changes.push_back({qsizetype(at), edit, nullptr});
     for (const SectionState& s : states_) {
-        if (!s.added.empty() && !(s.anchor & kNewLine)) changes.push_back({qsizetype(s.anchor), -1, &s});
+        if (!s.added.empty() && !(s.anchor & kNewLine))
+            changes.push_back({qsizetype(s.anchor), -1, &s});
     }
-    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
+    std::sort(changes.begin(), changes.end(),
+              [](const Change& a, const Change& b) { return a.at < b.at; });
 
     if (!convertTo && !sink(QByteArrayView(file_.constData(), bomLength_))) return false;
     bool endsWithBreak = endsWithBreak_;
@@ -652,7 +662,8 @@ bool IniDocument::render(const TextEncoding* convertTo, const ByteSink& sink) co
         if (edit >= 0) {
             if (!sink(text(edit)) || !run(end, after)) return false;
         } else if (gainsBreak && unit_ == 2 && end % 2 != 0) {
-            if (!run(at, end - 1)) return false;  // a stray odd byte goes, so the break stays aligned
+            if (!run(at, end - 1))
+                return false;  // a stray odd byte goes, so the break stays aligned
         } else if (!run(at, after)) {
             return false;
         }

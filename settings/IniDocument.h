@@ -89,11 +89,11 @@ class IniDocument {
     // A section that has been asked for.
     struct SectionState {
         LineRef line = 0;
-        LineRef anchor = 0;       // new keys go after this line: the last original key line,
-                                  // else the section line
-        qsizetype end = 0;        // an original section: where its lines end
-        std::vector<int> added;   // new key lines after the anchor, in order (in edits_)
-        NameTable keys;           // the section's keys, first of each name
+        LineRef anchor = 0;      // new keys go after this line: the last original key line,
+                                 // else the section line
+        qsizetype end = 0;       // an original section: where its lines end
+        std::vector<int> added;  // new key lines after the anchor, in order (in edits_)
+        NameTable keys;          // the section's keys, first of each name
     };
 
     IniDocument();
@@ -140,13 +140,13 @@ class IniDocument {
     void convertToUtf16();
 
     TextEncoding encoding_;
-    QByteArray file_;             // the file's bytes, byte-order mark included
+    QByteArray file_;  // the file's bytes, byte-order mark included
     qsizetype bomLength_ = 0;
-    qsizetype unit_ = 1;          // bytes a code unit: 2 in UTF-16LE
+    qsizetype unit_ = 1;  // bytes a code unit: 2 in UTF-16LE
     bool readable_ = true;
-    QString firstBreak_;          // the first line's break ("\r\n", "\n", "\r"), else "\n"
-    QByteArray lineBreak_;        // the same, encoded
-    bool endsWithBreak_ = true;   // the file's last line ends in a break (or the file is empty)
+    QString firstBreak_;         // the first line's break ("\r\n", "\n", "\r"), else "\n"
+    QByteArray lineBreak_;       // the same, encoded
+    bool endsWithBreak_ = true;  // the file's last line ends in a break (or the file is empty)
     std::vector<Edit> edits_;
     std::vector<std::pair<LineRef, int>> edited_;  // original key lines changed, with their edit
     mutable bool sectionsIndexed_ = false;

@@ -94,7 +94,8 @@ void saveSlotNames(const QString& path, const std::array<QString, 10>& names) {
     ini.commit();
 }
 
-void saveChangedSlotNames(const QString& path, const std::array<std::optional<QString>, 10>& names) {
+void saveChangedSlotNames(const QString& path,
+                          const std::array<std::optional<QString>, 10>& names) {
     IniWriteBatch ini(path);
     for (int n = 1; n <= 10; ++n) {
         const std::optional<QString>& name = names[size_t(n - 1)];
@@ -114,7 +115,8 @@ void storeSlot(const QString& path, const QString& memoryName, const TreeParams&
         writeParamKey(ini, memoryName, *key, params);
     }
     ini.WriteString(memoryName, kMemo, name);
-    if (seed) ini.WriteString(memoryName, QString::fromLatin1(kSlotSeedKey), QString::number(*seed));
+    if (seed)
+        ini.WriteString(memoryName, QString::fromLatin1(kSlotSeedKey), QString::number(*seed));
     ini.commit();
 }
 

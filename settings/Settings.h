@@ -24,7 +24,10 @@ class SettingsWriteError : public std::runtime_error {
 class SettingsLockedError : public SettingsWriteError {
   public:
     SettingsLockedError(const std::string& message, qint64 pid, QString host, QString program)
-        : SettingsWriteError(message), pid_(pid), host_(std::move(host)), program_(std::move(program)) {}
+        : SettingsWriteError(message),
+          pid_(pid),
+          host_(std::move(host)),
+          program_(std::move(program)) {}
     qint64 pid() const { return pid_; }
     const QString& host() const { return host_; }
     const QString& program() const { return program_; }

@@ -1,11 +1,12 @@
 #include "settings/TextEncoding.h"
 
+#include <uchardet/uchardet.h>
+
 #include <QByteArrayList>
 #include <QLocale>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
-#include <uchardet/uchardet.h>
 
 namespace ramelo {
 
@@ -48,11 +49,10 @@ QByteArray nonAsciiLines(QByteArrayView text) {
 // "=" inside another character, which reading a line relies on (so not UTF-16 or ISO-2022).
 bool isKeptAnswer(const QByteArray& name) {
     static const QByteArrayList kKept = {
-        "SHIFT_JIS",    "EUC-JP",       "GB18030",      "BIG5",         "EUC-KR",
-        "UHC",          "EUC-TW",       "WINDOWS-1251", "WINDOWS-1253", "WINDOWS-1255",
-        "WINDOWS-1256", "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",
-        "ISO-8859-11",  "KOI8-R",       "KOI8-U",       "IBM855",       "IBM866",
-        "MAC-CYRILLIC", "TIS-620",      "WINDOWS-874",
+        "SHIFT_JIS",  "EUC-JP",       "GB18030",      "BIG5",         "EUC-KR",       "UHC",
+        "EUC-TW",     "WINDOWS-1251", "WINDOWS-1253", "WINDOWS-1255", "WINDOWS-1256", "ISO-8859-5",
+        "ISO-8859-6", "ISO-8859-7",   "ISO-8859-8",   "ISO-8859-11",  "KOI8-R",       "KOI8-U",
+        "IBM855",     "IBM866",       "MAC-CYRILLIC", "TIS-620",      "WINDOWS-874",
     };
     return kKept.contains(name);
 }

@@ -18,11 +18,13 @@ class Mt64 {
     explicit Mt64(uint64_t seed) {
         x_[0] = seed;
         for (int k = 1; k < kN; ++k)
-            x_[k] = 6364136223846793005ULL * (x_[k - 1] ^ (x_[k - 1] >> 62)) + static_cast<uint64_t>(k);
+            x_[k] =
+                6364136223846793005ULL * (x_[k - 1] ^ (x_[k - 1] >> 62)) + static_cast<uint64_t>(k);
     }
 
     [[gnu::always_inline]] result_type operator()() {
-        if (next_ >= kN) [[unlikely]] refill();
+        if (next_ >= kN) [[unlikely]]
+            refill();
         uint64_t z = x_[next_++];
         z ^= (z >> 29) & 0x5555555555555555ULL;
         z ^= (z << 17) & 0x71d67fffeda60000ULL;

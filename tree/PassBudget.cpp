@@ -91,8 +91,10 @@ double PassBudget::cubicArea(PointF a, PointF c1, PointF c2, PointF b, float thi
     double box = 0;
     double top = height_, bottom = 0;
     auto piece = [&](auto&& self, P2 p0, P2 p1, P2 p2, P2 p3, int depth) -> void {
-        const double lx = std::min({p0.x, p1.x, p2.x, p3.x}), hx = std::max({p0.x, p1.x, p2.x, p3.x});
-        const double ly = std::min({p0.y, p1.y, p2.y, p3.y}), hy = std::max({p0.y, p1.y, p2.y, p3.y});
+        const double lx = std::min({p0.x, p1.x, p2.x, p3.x}),
+                     hx = std::max({p0.x, p1.x, p2.x, p3.x});
+        const double ly = std::min({p0.y, p1.y, p2.y, p3.y}),
+                     hy = std::max({p0.y, p1.y, p2.y, p3.y});
         if (hx < x0 || lx > x1 || hy < y0 || ly > y1) return;
         const bool inside = lx >= x0 && hx <= x1 && ly >= y0 && hy <= y1;
         if (inside || depth == 0) {
@@ -132,7 +134,8 @@ double PassBudget::ringArea(const RectF& rect, float thickness) const {
     const double box = boxArea(cx - ox, cy - oy, cx + ox, cy + oy);
     if (box == 0) return 0;
     double shape = std::numbers::pi * ox * oy;
-    if (thickness >= 0) shape -= std::numbers::pi * std::max(rx - pen, 0.0) * std::max(ry - pen, 0.0);
+    if (thickness >= 0)
+        shape -= std::numbers::pi * std::max(rx - pen, 0.0) * std::max(ry - pen, 0.0);
     const double area = std::min(box, shape);
     return std::max(ox, oy) <= kWideEllipse ? area : area + rowArea(cy - oy, cy + oy);
 }

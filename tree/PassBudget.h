@@ -19,8 +19,8 @@ namespace ramelo {
 // On a picture at least as large as the smallest window's (796 x 402), every tree that the
 // panel's ranges and the level ceilings allow stays well below the ceiling, whatever the
 // culling margin (the heaviest, 19683 leaves of radius 20 heaped on a trunk of 3 pixels, or
-// 32766 long winding strokes, take at most three quarters of it); only hand-edited values (pens and leaves thousands of pixels wide, hundreds of
-// full-picture strokes on top of each other) reach it.
+// 32766 long winding strokes, take at most three quarters of it); only hand-edited values (pens and
+// leaves thousands of pixels wide, hundreds of full-picture strokes on top of each other) reach it.
 class PassBudget {
   public:
     static constexpr double kPictures = 400;

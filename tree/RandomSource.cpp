@@ -22,4 +22,3 @@ uint64_t SeededRandom::NextSeed() {
 }
 
 }  // namespace ramelo
-

@@ -34,7 +34,7 @@ inline int32_t drawBelow(Generator& g, uint32_t n) {
 
 // The one random generator of the drawing: Random(n) is uniform over 0 .. n-1.
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     virtual int32_t Random(int32_t n) = 0;
     // A 64-bit seed for a generator of its own (each drawing pass of the window takes one).
@@ -45,7 +45,7 @@ public:
 // The real source: a 64-bit Mersenne Twister, seeded once. Random(n) has no modulo bias.
 // The same seed gives the same sequence on the same build.
 class SeededRandom final : public RandomSource {
-public:
+  public:
     explicit SeededRandom(uint64_t seed);
     // A seed taken from the clock, as the program uses at start-up.
     static uint64_t clockSeed();
@@ -58,7 +58,7 @@ public:
     // The generator's next 64 bits.
     uint64_t NextSeed() override;
 
-private:
+  private:
     uint64_t seed_;
     Mt64 engine_;
 };

@@ -9,7 +9,6 @@
 #include <limits>
 #include <numbers>
 
-
 namespace ramelo {
 
 namespace {
@@ -117,10 +116,7 @@ PassFrame PassFrame::forPicture(int width, int height) {
 }
 
 TreeDrawer::TreeDrawer(const TreeParams& params, Canvas& canvas, RandomSource& random)
-    : p_(params),
-      canvas_(canvas),
-      random_(random),
-      seeded_(dynamic_cast<SeededRandom*>(&random)) {}
+    : p_(params), canvas_(canvas), random_(random), seeded_(dynamic_cast<SeededRandom*>(&random)) {}
 
 // The helpers the recursion calls for every branch are taken inline (as is WithinForm, in the
 // header): called, each passed its values through memory, the extended ones on the x87 stack
@@ -158,7 +154,7 @@ TreeDrawer::TreeDrawer(const TreeParams& params, Canvas& canvas, RandomSource& r
 }
 
 [[gnu::always_inline]] inline const TreeDrawer::SpreadTrig& TreeDrawer::spreadTrig(int32_t Level,
-                                                                               int32_t draw) {
+                                                                                   int32_t draw) {
     SpreadTrig& t = Level >= 0 && Level < trigLevels_
                         ? trig_[static_cast<size_t>(Level) * kDraws + static_cast<size_t>(draw + 1)]
                         : uncachedTrig_;
@@ -536,7 +532,8 @@ void TreeDrawer::DrawBranch(SegmentF R, int32_t Num, bool DirLeft, int32_t Level
         }
         auto corners = [this, T](auto x, auto y, auto size, auto rim) {
             const RectF disc{static_cast<float>(x - size - rim), static_cast<float>(y - size - rim),
-                             static_cast<float>(x + size + rim), static_cast<float>(y + size + rim)};
+                             static_cast<float>(x + size + rim),
+                             static_cast<float>(y + size + rim)};
             if (!budget_.disc(disc)) return;
             canvas_.fillEllipse(disc);
             const RectF ring{static_cast<float>(x - size), static_cast<float>(y - size),

@@ -130,8 +130,9 @@ class TreeDrawer {
     // A coordinate of a winding branch's control point, Round(cos(a) x L) (or the sine's for y)
     // with a = theta + turnHundredths / 100 and L = share x the length / 100, when the double
     // values provably round as the extended ones; false otherwise.
-    [[gnu::always_inline]] static bool windingOffset(const WindingDirection& d, int32_t turnHundredths, int32_t share,
-                              bool y, int64_t& out);
+    [[gnu::always_inline]] static bool windingOffset(const WindingDirection& d,
+                                                     int32_t turnHundredths, int32_t share, bool y,
+                                                     int64_t& out);
     // Round(f x L / 1000) for L = |(dx, dy)| x BL / 100, the length a varied branch is given.
     // h is the length in double precision.
     long double variedLength(long double dx, long double dy, double h, int32_t f) const;
@@ -150,7 +151,9 @@ class TreeDrawer {
                         bool centre, Offsets& out) const;
 
     // Random(n) of the pass's source; the real generator's without a call through its interface.
-    [[gnu::always_inline]] int32_t random(int32_t n) { return seeded_ ? seeded_->Random(n) : random_.Random(n); }
+    [[gnu::always_inline]] int32_t random(int32_t n) {
+        return seeded_ ? seeded_->Random(n) : random_.Random(n);
+    }
 
     const TreeParams& p_;
     Canvas& canvas_;

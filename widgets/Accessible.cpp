@@ -1,8 +1,8 @@
 #include "widgets/Accessible.h"
 
 #include <QAccessible>
-#include <QMetaObject>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QWidget>
 #include <algorithm>
 #include <vector>

@@ -39,9 +39,9 @@ void Caption::paintEvent(QPaintEvent* event) {
     cache_.paint(this, key, [&](QStylePainter& p) {
         const Qt::LayoutDirection direction =
             text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-        const int flags = static_cast<int>(QStyle::visualAlignment(direction, alignment())) |
-                          (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight
-                                                        : Qt::TextForceRightToLeft);
+        const int flags =
+            static_cast<int>(QStyle::visualAlignment(direction, alignment())) |
+            (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
         style()->drawItemText(&p, contentsRect(), flags, option.palette, isEnabled(), text(),
                               foregroundRole());
     });

@@ -1,6 +1,5 @@
 #include "widgets/Frame.h"
 
-
 namespace ramelo {
 
 Frame::Frame(QWidget* parent) : QFrame(parent) {}

@@ -25,7 +25,7 @@ QImage opaqueView(const QImage& image) {
         case QImage::Format_ARGB32_Premultiplied:
         case QImage::Format_ARGB32: {
             QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
-                         QImage::Format_RGB32);
+                        QImage::Format_RGB32);
             view.setDevicePixelRatio(image.devicePixelRatio());
             return view;
         }
@@ -56,7 +56,6 @@ QAccessibleInterface* accessible(const QString& className, QObject* object) {
     }
     return nullptr;
 }
-
 
 }  // namespace
 

@@ -34,9 +34,9 @@ struct PaintKey {
     QString text;
     qint64 icon = 0;  // the icon's cache key
     QSize iconSize;
-    int extra = 0;    // what else the control's painting reads (features, alignment)
+    int extra = 0;     // what else the control's painting reads (features, alignment)
     QMargins margins;  // a line edit's text margins
-    qreal scale = 1;  // device pixels per pixel
+    qreal scale = 1;   // device pixels per pixel
     const QStyle* style = nullptr;
     QString styleSheet;
 

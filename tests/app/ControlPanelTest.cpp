@@ -209,10 +209,18 @@ TEST_F(ControlPanel, GrowStopsAtTheLimitAndDropsToIt) {
         int32_t maxNB, nd, nbBefore, nbAfter;
     };
     const Case cases[] = {
-        {12, 2, 11, 12}, {12, 2, 12, 12}, {12, 1, 12, 12}, {12, 3, 6, 7},
-        {12, 3, 7, 7},   {12, 3, 11, 7},  {10, 2, 12, 10},
+        {12, 2, 11, 12},
+        {12, 2, 12, 12},
+        {12, 1, 12, 12},
+        {12, 3, 6, 7},
+        {12, 3, 7, 7},
+        {12, 3, 11, 7},
+        {10, 2, 12, 10},
         // The limit never goes below 0: no negative number of levels.
-        {4, 3, 0, 0},    {2, 3, 5, 0},    {-5, 2, 3, 0},   {INT32_MIN, 3, 0, 0},
+        {4, 3, 0, 0},
+        {2, 3, 5, 0},
+        {-5, 2, 3, 0},
+        {INT32_MIN, 3, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.maxNB << " " << c.nd << " " << c.nbBefore);

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <algorithm>
 #include <QPushButton>
+#include <algorithm>
 
+#include "export/SvgWriter.h"
+#include "raster/PainterCanvas.h"
 #include "tests/app/AppFixture.h"
 #include "tree/DisplayList.h"
-#include "raster/PainterCanvas.h"
-#include "export/SvgWriter.h"
 
 namespace ramelo::test {
 namespace {
@@ -30,8 +30,8 @@ class ExportUi : public RecordingUi {
 };
 
 size_t countOps(const std::vector<DrawOp>& ops, DrawOp::Kind kind) {
-    return static_cast<size_t>(
-        std::count_if(ops.begin(), ops.end(), [kind](const DrawOp& op) { return op.kind == kind; }));
+    return static_cast<size_t>(std::count_if(ops.begin(), ops.end(),
+                                             [kind](const DrawOp& op) { return op.kind == kind; }));
 }
 
 TEST_F(AppTest, SvgExportWritesTheTreeOnScreen) {
@@ -60,7 +60,8 @@ TEST_F(AppTest, SvgExportWritesTheTreeOnScreen) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray svg = file.readAll();
     EXPECT_EQ(svg, svgDocument(shown, style));
-    const size_t strokes = countOps(shown, DrawOp::Kind::Line) + countOps(shown, DrawOp::Kind::Cubic);
+    const size_t strokes =
+        countOps(shown, DrawOp::Kind::Line) + countOps(shown, DrawOp::Kind::Cubic);
     EXPECT_GT(strokes, 100u);
     EXPECT_EQ(static_cast<size_t>(svg.count("<path")), strokes);
 }

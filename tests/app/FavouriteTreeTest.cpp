@@ -109,10 +109,11 @@ TEST_F(FavouriteTree, ReducingAtNoLevelsChangesNothingAndKeepsTheTree) {
 
 TEST_F(FavouriteTree, SlotWithoutSeedReadsAsBefore) {
     // A slot as the Windows program writes it: no Seed key.
-    writeIni("[Memory2]\nMemo=old tree\nTreeWidth=25\nTreeLength=140\nBranchLength=80\n"
-             "BranchWidth=40\nGRate=0.9\nCenterBranchLength=110\nLeaf=1\nTypeOfLeaf=1\n"
-             "BranchLengthVar=1\nBranchWidthVar=1\nRandomTree=0\nWindingBranch=0\n"
-             "NumberOfDivision=2\nBranchDirection=0\nNumOfBranch=8\n");
+    writeIni(
+        "[Memory2]\nMemo=old tree\nTreeWidth=25\nTreeLength=140\nBranchLength=80\n"
+        "BranchWidth=40\nGRate=0.9\nCenterBranchLength=110\nLeaf=1\nTypeOfLeaf=1\n"
+        "BranchLengthVar=1\nBranchWidthVar=1\nRandomTree=0\nWindingBranch=0\n"
+        "NumberOfDivision=2\nBranchDirection=0\nNumOfBranch=8\n");
     TForm1 w(iniPath());
     showExposed(w);
     read(w, 2);
@@ -160,10 +161,10 @@ TEST_F(FavouriteTree, RendererDrawsTheStoredTreeAsTheWindowExportsIt) {
     EXPECT_EQ(fromRenderer.convertToFormat(fromWindow.format()), fromWindow);
 
     // An explicit --seed wins over the slot's.
-    render.start(QStringLiteral(RAMELO_RENDER_EXE),
-                 {QStringLiteral("--settings"), iniPath(), QStringLiteral("--slot"),
-                  QStringLiteral("5"), QStringLiteral("--seed"), QStringLiteral("1"),
-                  QStringLiteral("-o"), rendered});
+    render.start(
+        QStringLiteral(RAMELO_RENDER_EXE),
+        {QStringLiteral("--settings"), iniPath(), QStringLiteral("--slot"), QStringLiteral("5"),
+         QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("-o"), rendered});
     ASSERT_TRUE(render.waitForFinished(60000));
     ASSERT_EQ(render.exitCode(), 0);
     EXPECT_NE(QImage(rendered).convertToFormat(fromWindow.format()), fromWindow);
@@ -172,8 +173,9 @@ TEST_F(FavouriteTree, RendererDrawsTheStoredTreeAsTheWindowExportsIt) {
 TEST_F(FavouriteTree, RendererDrawsTheWindowsTreeWithItsSliderAndCulledAgainstItsArea) {
     // A favourite whose spread change is finer than the slider's thousandths, and whose
     // downward branches hang below the picture into the area the window culls them against.
-    writeIni("[Memory1]\nMemo=hanging\nTreeLength=200\nBranchLength=100\nBranchWidth=100\n"
-             "GRate=0.86475\nNumOfBranch=11\nBranchDirection=2\nSeed=26\n");
+    writeIni(
+        "[Memory1]\nMemo=hanging\nTreeLength=200\nBranchLength=100\nBranchWidth=100\n"
+        "GRate=0.86475\nNumOfBranch=11\nBranchDirection=2\nSeed=26\n");
     TForm1 w(iniPath());
     showExposed(w);
     read(w, 1);
@@ -203,9 +205,9 @@ TEST_F(FavouriteTree, RendererDrawsTheWindowsTreeWithItsSliderAndCulledAgainstIt
     // Culled against the picture alone, or with the slot's spread change as it stands, the
     // tree is another.
     EXPECT_NE(render({}), window);
-    EXPECT_NE(render(asWindow + QStringList{QStringLiteral("--set"),
-                                            QStringLiteral("GRate=0.86475")}),
-              window);
+    EXPECT_NE(
+        render(asWindow + QStringList{QStringLiteral("--set"), QStringLiteral("GRate=0.86475")}),
+        window);
 }
 
 }  // namespace

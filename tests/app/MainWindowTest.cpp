@@ -1,8 +1,4 @@
 // The main window: start-up, outer and client sizes, layout, minimum size, painting, closing.
-#include <cmath>
-#include <functional>
-#include <memory>
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,10 +8,13 @@
 #include <QScreen>
 #include <QWindow>
 #include <QtTest/QTest>
+#include <cmath>
+#include <functional>
+#include <memory>
 
+#include "raster/PainterCanvas.h"
 #include "tests/app/AppFixture.h"
 #include "tree/DisplayList.h"
-#include "raster/PainterCanvas.h"
 #include "tree/ScaledCanvas.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -203,10 +202,12 @@ TEST_F(MainWindow, OnlyARepaintOfThePictureAreaRunsAPassAndShowsIt) {
         {"update of the window", [&] { w.update(); }, 1, true},
         {"update of the picture area alone", [&] { w.Image1->update(); }, 1, true},
         {"update of a button on the panel", [&] { w.Button1->update(); }, 0, false},
-        {"a thumb and a check box", [&] {
+        {"a thumb and a check box",
+         [&] {
              w.TrackBarBW->update();
              w.CheckBoxWB->update();
-         }, 0, false},
+         },
+         0, false},
         {"update of the panel", [&] { w.Panel2->update(); }, 0, false},
         // Qt paints the two areas as two paint events of the window within one repaint.
         {"picture area and a track bar together",
@@ -416,23 +417,27 @@ TEST_F(MainWindow, ThePictureAreaShowsWhatAWholePaintOfTheLastPictureGives) {
             {"preset D: winding, translucent colours, leaves", [&] { w.Button4->click(); }},
             {"window repaint", [&] { w.repaint(); }},
             {"a larger tree", [&] { w.Button1->click(); }},
-            {"two passes before a paint", [&] {
+            {"two passes before a paint",
+             [&] {
                  w.CornerButtonRedraw->click();
                  w.TrackBarBW->setValue(33.5f);
              }},
-            {"fewer levels: a small tree", [&] {
+            {"fewer levels: a small tree",
+             [&] {
                  for (int i = 0; i < 6; ++i) {
                      w.CornerButtonBack->click();
                  }
              }},
             {"a corner of the picture area, then the rest", [&] { w.update(QRect(3, 3, 30, 20)); }},
             {"a larger window", [&] { w.resize(1100, 800); }},
-            {"hidden and shown again", [&] {
+            {"hidden and shown again",
+             [&] {
                  w.hide();
                  w.CornerButtonDraw->click();
                  showExposed(w);
              }},
-            {"a pass that draws nothing", [&] {
+            {"a pass that draws nothing",
+             [&] {
                  w.P.NB = 0;
                  w.CornerButtonRedraw->click();
              }},
@@ -468,7 +473,8 @@ TEST_F(MainWindow, AroundThePictureTheWindowShowsWhatAPaintOfEverythingGives) {
         showExposed(w);
         const Step steps[] = {
             {"as shown", [] {}},
-            {"window repaints", [&] {
+            {"window repaints",
+             [&] {
                  w.repaint();
                  w.repaint();
              }},
@@ -476,11 +482,13 @@ TEST_F(MainWindow, AroundThePictureTheWindowShowsWhatAPaintOfEverythingGives) {
             {"a larger window", [&] { w.resize(1100, 800); }},
             {"repainted at that size", [&] { w.repaint(); }},
             {"a smaller one", [&] { w.resize(820, 620); }},
-            {"hidden and shown again", [&] {
+            {"hidden and shown again",
+             [&] {
                  w.hide();
                  showExposed(w);
              }},
-            {"another background", [&] {
+            {"another background",
+             [&] {
                  QPalette pal = w.palette();
                  pal.setColor(QPalette::Window, QColor(200, 230, 200));
                  w.setPalette(pal);
@@ -654,7 +662,13 @@ TEST_F(MainWindow, ComponentsHaveTheirDesignValues) {
         {"CheckBoxWB", "ramelo::CheckBox", "Panel2", {460, 76, 120, 19}, u"枝がくねる"_s, "", yes},
         {"Panel3", "QFrame", "Panel2", {356, 99, 232, 24}, "", "", no},
         {"RadioButton2Div", "ramelo::RadioButton", "Panel3", {3, 3, 65, 19}, u"枝2本"_s, "2", yes},
-        {"RadioButton3Div", "ramelo::RadioButton", "Panel3", {72, 3, 65, 19}, u"枝3本"_s, "2", click},
+        {"RadioButton3Div",
+         "ramelo::RadioButton",
+         "Panel3",
+         {72, 3, 65, 19},
+         u"枝3本"_s,
+         "2",
+         click},
         {"RadioButtonLR",
          "ramelo::RadioButton",
          "Panel3",
@@ -663,7 +677,13 @@ TEST_F(MainWindow, ComponentsHaveTheirDesignValues) {
          "2",
          click},
         {"Panel4", "QFrame", "Panel2", {356, 130, 232, 24}, "", "", no},
-        {"RadioButtonUp", "ramelo::RadioButton", "Panel4", {3, 3, 81, 19}, u"枝上向き"_s, "3", click},
+        {"RadioButtonUp",
+         "ramelo::RadioButton",
+         "Panel4",
+         {3, 3, 81, 19},
+         u"枝上向き"_s,
+         "3",
+         click},
         {"RadioButtonDown",
          "ramelo::RadioButton",
          "Panel4",
@@ -796,7 +816,8 @@ TEST_F(MainWindow, OnADenseScreenThePictureIsDrawnAtItsDensityAndSavedAtTheLogic
         SCOPED_TRACE(k);
         DenseForm dense(iniPath(), k, 5);
         TForm1 plain(iniPath(), std::make_unique<SeededRandom>(5));
-        ASSERT_TRUE(plain.P.BLVar || plain.P.BWVar) << "a random tree: the same seed, the same tree";
+        ASSERT_TRUE(plain.P.BLVar || plain.P.BWVar)
+            << "a random tree: the same seed, the same tree";
         dense.Ramelo1();
         plain.Ramelo1();
 

@@ -6,11 +6,11 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QDropEvent>
-#include <QUrl>
-#include <cstdio>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
+#include <cstdio>
 
 namespace {
 
@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     QApplication::clipboard()->setText(QStringLiteral("999"), QClipboard::Selection);
     Source source;
     if (argc > 2) {
-        source.move(QString::fromLocal8Bit(argv[1]).toInt(), QString::fromLocal8Bit(argv[2]).toInt());
+        source.move(QString::fromLocal8Bit(argv[1]).toInt(),
+                    QString::fromLocal8Bit(argv[2]).toInt());
     }
     source.show();
     return app.exec();

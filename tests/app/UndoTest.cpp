@@ -72,7 +72,8 @@ TEST_F(Undo, EachKindOfChangeIsOneStepThatUndoAndRedoTakeBackAndBringBack) {
         {"grow", [&] { w.CornerButtonDraw->click(); }},
         {"a check box", [&] { QTest::mouseClick(w.CheckBoxWB, Qt::LeftButton); }},
         {"preset B: many controls change", [&] { w.Button2->click(); }},
-        {"leaving three-way division", [&] { QTest::mouseClick(w.RadioButton2Div, Qt::LeftButton); }},
+        {"leaving three-way division",
+         [&] { QTest::mouseClick(w.RadioButton2Div, Qt::LeftButton); }},
         {"a wheel notch up to 12 levels",
          [&] {
              for (int i = 0; i < 5; ++i) wheel(&w, 120);
@@ -97,7 +98,8 @@ TEST_F(Undo, EachKindOfChangeIsOneStepThatUndoAndRedoTakeBackAndBringBack) {
         }
     }
     for (size_t i = 0; i < std::size(changes); ++i) {
-        const int expected = std::string(changes[i].what).starts_with("a wheel notch up to") ? 5 : 1;
+        const int expected =
+            std::string(changes[i].what).starts_with("a wheel notch up to") ? 5 : 1;
         EXPECT_EQ(stepsOf[i], expected) << changes[i].what;
     }
     EXPECT_EQ(w.P.ND, 3);
@@ -156,9 +158,9 @@ TEST_F(Undo, UndoBringsBackTheTreeOnScreenAndRedoTheRedrawnOne) {
 TEST_F(Undo, AChangeThatChangesNothingIsNoStep) {
     TForm1 w(iniPath());
     w.CornerButtonRedraw->click();
-    drag(w.TrackBarTW, 0);  // press and release on the thumb
+    drag(w.TrackBarTW, 0);                                 // press and release on the thumb
     QTest::mouseClick(w.RadioButtonNorm, Qt::LeftButton);  // already checked
-    w.Button1->click();  // the preset the window shows already
+    w.Button1->click();                                    // the preset the window shows already
     w.Button1->click();
     EXPECT_EQ(w.undoStack().count(), 1);  // only the first preset press changed the tree
 }

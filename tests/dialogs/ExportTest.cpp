@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,11 +18,11 @@
 #include <QTimer>
 #include <cerrno>
 
-#include "tests/dialogs/DialogTestSupport.h"
 #include "dialogs/Favourites.h"
 #include "dialogs/Option1.h"
 #include "dialogs/SaveDialog.h"
 #include "export/PictureFile.h"
+#include "tests/dialogs/DialogTestSupport.h"
 #include "tests/support/SmallDisk.h"
 #include "tree/DisplayList.h"
 
@@ -45,7 +45,8 @@ QByteArray head(const QString& path, int n) {
 class OwnHome {
   public:
     OwnHome()
-        : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME")),
+        : home_(qgetenv("HOME")),
+          config_(qgetenv("XDG_CONFIG_HOME")),
           hadConfig_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
         qputenv("HOME", dir_.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral(".config")).toUtf8());
@@ -251,24 +252,27 @@ TEST(RealSaveDialog, OffersEveryTypeAndAsksBeforeReplacing) {
         QString selectedFilter;
         QString asked;
         bool backInTheDialog = false;
-        when([&] { return fileDialog() != nullptr; }, [&] {
-            QPointer<QFileDialog> d = fileDialog();
-            filters = d->nameFilters();
-            selectedFilter = d->selectedNameFilter();
-            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromLatin1(c.typed));
-            QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-            when([&] { return question() != nullptr; }, [&, d] {
-                asked = question()->text();
-                question()->button(c.answer)->click();
-                if (c.answer != QMessageBox::No) return;  // "Yes" ends the dialog
-                when([] { return true; }, [&, d] {
-                    backInTheDialog = d && fileDialog() == d && d->isVisible();
-                    if (backInTheDialog) d->reject();
-                });
-            });
-        });
+        when([&] { return fileDialog() != nullptr; },
+             [&] {
+                 QPointer<QFileDialog> d = fileDialog();
+                 filters = d->nameFilters();
+                 selectedFilter = d->selectedNameFilter();
+                 auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+                 ASSERT_NE(name, nullptr);
+                 name->setText(QString::fromLatin1(c.typed));
+                 QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+                 when([&] { return question() != nullptr; },
+                      [&, d] {
+                          asked = question()->text();
+                          question()->button(c.answer)->click();
+                          if (c.answer != QMessageBox::No) return;  // "Yes" ends the dialog
+                          when([] { return true; },
+                               [&, d] {
+                                   backInTheDialog = d && fileDialog() == d && d->isVisible();
+                                   if (backInTheDialog) d->reject();
+                               });
+                      });
+             });
         const std::optional<QString> chosen =
             real.saveFileName(nullptr, dir.filePath("MyTree01.png"), "png");
 
@@ -287,18 +291,20 @@ TEST(RealSaveDialog, OffersEveryTypeAndAsksBeforeReplacing) {
     }
 
     // A type chosen in the dialog gives its extension to a name typed without one.
-    when([&] { return fileDialog() != nullptr; }, [&] {
-        QFileDialog* d = fileDialog();
-        auto* types = d->findChild<QComboBox*>("fileTypeCombo");
-        ASSERT_NE(types, nullptr);
-        const int bmp = types->findText("BMP (*.bmp)");
-        types->setCurrentIndex(bmp);
-        // As a choice in the list reports it.
-        QMetaObject::invokeMethod(types, "activated", Q_ARG(int, bmp));
-        QMetaObject::invokeMethod(types, "textActivated", Q_ARG(QString, types->itemText(bmp)));
-        d->findChild<QLineEdit*>("fileNameEdit")->setText("fresh");
-        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-    });
+    when([&] { return fileDialog() != nullptr; },
+         [&] {
+             QFileDialog* d = fileDialog();
+             auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+             ASSERT_NE(types, nullptr);
+             const int bmp = types->findText("BMP (*.bmp)");
+             types->setCurrentIndex(bmp);
+             // As a choice in the list reports it.
+             QMetaObject::invokeMethod(types, "activated", Q_ARG(int, bmp));
+             QMetaObject::invokeMethod(types, "textActivated",
+                                       Q_ARG(QString, types->itemText(bmp)));
+             d->findChild<QLineEdit*>("fileNameEdit")->setText("fresh");
+             QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+         });
     EXPECT_EQ(real.saveFileName(nullptr, dir.filePath("MyTree01.png"), "png")
                   .value_or(QString())
                   .toStdString(),
@@ -371,7 +377,8 @@ TEST_F(ExportTest, AFullDiskIsShownAndTheOldFileStays) {
     }
     RecordingCanvas drawing;
     drawing.reset(200, 150);
-    for (int i = 0; i < 2000; ++i) drawing.strokeLine({float(i % 200), 0.5f}, {7.25f, float(i % 150)});
+    for (int i = 0; i < 2000; ++i)
+        drawing.strokeLine({float(i % 200), 0.5f}, {7.25f, float(i % 150)});
     win_.drawing_ = drawing.list();
 
     const QStringList names = {"t.jpg", "t.tif", "t.gif", "t.png", "t.bmp", "t.webp", "t.svg"};

@@ -16,19 +16,19 @@
 #include <QtTest/QTest>
 
 #include "dialogs/About.h"
-#include "widgets/CornerButton.h"
-#include "tests/dialogs/DialogTestSupport.h"
 #include "dialogs/Favourites.h"
 #include "dialogs/Option1.h"
 #include "dialogs/SaveData.h"
 #include "dialogs/SlotPreview.h"
 #include "raster/PainterCanvas.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
+#include "tests/dialogs/DialogTestSupport.h"
 #include "tree/DisplayList.h"
 #include "tree/RandomSource.h"
 #include "tree/ScaledCanvas.h"
 #include "tree/TreeDrawer.h"
-#include "settings/IniFile.h"
-#include "settings/Settings.h"
+#include "widgets/CornerButton.h"
 
 namespace ramelo::test {
 namespace {
@@ -304,8 +304,8 @@ TEST_F(FavouritesTest, ReadingASlotLoadsOnlyTheShapeThenPushesAndDraws) {
     TreeParams expected = before;
     expected.copyShapeFrom(unusualShape(5));
     EXPECT_EQ(win_.params_, expected);
-    ASSERT_EQ(win_.calls, (std::vector<std::string>{"step", "SetController", "Ramelo1",
-                                                     "end of step"}));
+    ASSERT_EQ(win_.calls,
+              (std::vector<std::string>{"step", "SetController", "Ramelo1", "end of step"}));
     EXPECT_EQ(win_.paramsAtCall[0], expected);  // loaded before the push
     // A slot stored without a seed draws new trees of its kind, as before.
     EXPECT_EQ(win_.holds, (std::vector<std::optional<uint64_t>>{std::nullopt}));
@@ -337,8 +337,8 @@ TEST_F(FavouritesTest, ANameOfBlanksIsANameUntilTheFileTrimsIt) {
         click(form, "ButtonR05");
         expectSameShape(win_.params_, unusualShape(4));
     });
-    EXPECT_EQ(win_.calls, (std::vector<std::string>{"step", "SetController", "Ramelo1",
-                                                     "end of step"}));
+    EXPECT_EQ(win_.calls,
+              (std::vector<std::string>{"step", "SetController", "Ramelo1", "end of step"}));
     openFavourites([&](TOptionFrm& form) { EXPECT_EQ(form.Edit[4]->text(), ""); });
 }
 
@@ -410,7 +410,7 @@ TEST_F(FavouritesTest, TwoOpenCopiesKeepEachOtherNames) {
     EXPECT_EQ(names[0], "");        // cleared in B, untouched in A
     EXPECT_EQ(names[1], "B-tree");  // stored in B, shown stale in A
     EXPECT_EQ(names[2], "A-tree");
-    EXPECT_EQ(names[3], "");        // cleared in A after B's store: the later change wins
+    EXPECT_EQ(names[3], "");  // cleared in A after B's store: the later change wins
     expectSameShape(slotInFile(2), unusualShape(5));
     expectSameShape(slotInFile(3), unusualShape(6));
     EXPECT_TRUE(ui_.errors.isEmpty());
@@ -450,8 +450,9 @@ TEST_F(FavouritesTest, AnUnchangedOpeningOnlyAddsMissingNames) {
     for (int n = 1; n <= 10; ++n) {
         SCOPED_TRACE(n);
         const TIniFile ini(path_);
-        EXPECT_EQ(ini.ReadString(TOptionFrm::memoryName(n), "Memo", "no key"),
-                  n == 1 ? "Ash" : n == 9 ? "Other's" : "");
+        EXPECT_EQ(ini.ReadString(TOptionFrm::memoryName(n), "Memo", "no key"), n == 1   ? "Ash"
+                                                                               : n == 9 ? "Other's"
+                                                                                        : "");
     }
 }
 
@@ -498,7 +499,7 @@ TEST_F(FavouritesTest, HoveringAStoredRowShowsItsVeryTree) {
         const QImage unseeded = over(3);
         ASSERT_FALSE(unseeded.isNull());
         EXPECT_NE(unseeded, seeded);
-        EXPECT_TRUE(over(1).isNull());  // an empty slot
+        EXPECT_TRUE(over(1).isNull());                    // an empty slot
         QTest::mouseMove(form.ButtonR[1], QPoint(5, 5));  // the row's other controls count too
         EXPECT_TRUE(preview->isVisible());
         EXPECT_EQ(over(3), unseeded);  // one tree for the unseeded slot all through the opening
@@ -574,7 +575,7 @@ TEST(Emblem, DrawnFromTheIconSvgAtEverySize) {
         const auto at = [&](double x, double y) {  // in the emblem's 32-unit square
             return QColor::fromRgba(image.pixel(int(x * side / 32), int(y * side / 32)));
         };
-        EXPECT_EQ(at(0.5, 31.5).alpha(), 0) << side;             // a corner: transparent
+        EXPECT_EQ(at(0.5, 31.5).alpha(), 0) << side;                 // a corner: transparent
         EXPECT_EQ(at(16, 8).rgb(), QColor(0x44BB44).rgb()) << side;  // the crown
         EXPECT_EQ(at(5, 13).rgb(), QColor(0x229933).rgb()) << side;
         EXPECT_EQ(at(16, 27).rgb(), QColor(0x54300E).rgb()) << side;  // the trunk

@@ -20,7 +20,8 @@ QImage gradient(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) row[x] = qPremultiply(qRgba(x * 7, y * 3, x ^ y, (x + y) & 255));
+        for (int x = 0; x < w; ++x)
+            row[x] = qPremultiply(qRgba(x * 7, y * 3, x ^ y, (x + y) & 255));
     }
     return image;
 }

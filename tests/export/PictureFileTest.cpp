@@ -2,6 +2,7 @@
 // reported, and what a failed save leaves on disk.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
-
-#include <sys/stat.h>
 
 #include "export/GifWriter.h"
 #include "export/PictureFile.h"
@@ -206,8 +205,8 @@ TEST_F(PictureFileTest, ANameNoEncoderTakesIsRefusedAndCreatesNothing) {
     for (const char* name : {"t.xyz", "t", "t.", "t.png.txt", "jpg", "t.jpgx"}) {
         SCOPED_TRACE(name);
         const QString file = path(name);
-        expectFailure(savePicture(treePicture(false), file), SaveFailure::Kind::UnknownFormat,
-                      file, false);
+        expectFailure(savePicture(treePicture(false), file), SaveFailure::Kind::UnknownFormat, file,
+                      false);
     }
     EXPECT_TRUE(files().isEmpty());
 }
@@ -270,8 +269,8 @@ TEST_F(PictureFileTest, SpecialFilesAreRefusedAndLinksFollowed) {
     ASSERT_EQ(savePicture(treePicture(false), path("link.png")), std::nullopt);
     EXPECT_TRUE(QFileInfo(path("link.png")).isSymLink());
     EXPECT_EQ(QImage(path("real.png")).size(), QSize(160, 120));
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                          QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(dir_.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"link.png", "null.png", "pipe.png", "real.png"}));
 }
 
@@ -308,8 +307,8 @@ TEST_F(PictureFileTest, AWriteFailureInAnyFormatKeepsTheOldFileAndIsReported) {
         const QByteArray whole = readAll(file);
         ASSERT_GT(whole.size(), 100);
         writeBytes(file, "the old picture");
-        for (const qint64 limit : {qint64(0), qint64(1), qint64(100), whole.size() / 2,
-                                   whole.size() - 1}) {
+        for (const qint64 limit :
+             {qint64(0), qint64(1), qint64(100), whole.size() / 2, whole.size() - 1}) {
             SCOPED_TRACE(limit);
             const SaveResult r = savePicture(picture, file, encodePicture, test::failAfter(limit));
             expectFailure(r, SaveFailure::Kind::WriteFailed, file, true);

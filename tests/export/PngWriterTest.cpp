@@ -6,10 +6,10 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <atomic>
 #include <stdexcept>
 
@@ -37,8 +37,9 @@ QImage picture(int width, int height, bool alpha, uint32_t seed = 1) {
         for (int x = 0; x < width; ++x) {
             const uint32_t v = random.generate();
             const uint32_t a = alpha ? v >> 24 : 0xFF;
-            image.setPixel(x, y, qPremultiply(qRgba(int(v >> 16 & 0xFF), int(v >> 8 & 0xFF),
-                                                    int(v & 0xFF), int(a))));
+            image.setPixel(x, y,
+                           qPremultiply(qRgba(int(v >> 16 & 0xFF), int(v >> 8 & 0xFF),
+                                              int(v & 0xFF), int(a))));
         }
     }
     image.setPixel(width - 1, height - 1, qPremultiply(qRgba(1, 2, 3, alpha ? 77 : 255)));
@@ -95,8 +96,8 @@ TEST(PngWriter, ReadsBackExactlyInOnePieceAndInStrips) {
         bool strips;  // a picture this large is compressed in strips
     };
     const std::vector<Case> cases = {
-        {1, 1, false},     {3, 5, false},      {797, 403, false},
-        {16384, 3, false}, {2400, 2401, true},  // strips, the last one short
+        {1, 1, false},      {3, 5, false},      {797, 403, false},
+        {16384, 3, false},  {2400, 2401, true},  // strips, the last one short
         {16384, 401, true},
     };
     for (const Case& c : cases) {
@@ -221,22 +222,24 @@ TEST(WorkerPool, ConsumesInOrderStopsAndPassesOnTheFirstFailure) {
         SCOPED_TRACE(workers);
         std::vector<int> produced(100, 0);
         std::vector<int> order;
-        runInOrder(100, workers, 4, [&](int i) { produced[size_t(i)] = i * i; },
-                   [&](int i) {
-                       EXPECT_EQ(produced[size_t(i)], i * i);
-                       order.push_back(i);
-                       return true;
-                   });
+        runInOrder(
+            100, workers, 4, [&](int i) { produced[size_t(i)] = i * i; },
+            [&](int i) {
+                EXPECT_EQ(produced[size_t(i)], i * i);
+                order.push_back(i);
+                return true;
+            });
         ASSERT_EQ(order.size(), 100u);
         for (int i = 0; i < 100; ++i) EXPECT_EQ(order[size_t(i)], i);
 
         std::atomic<int> started{0};
         order.clear();
-        runInOrder(100, workers, 4, [&](int) { ++started; },
-                   [&](int i) {
-                       order.push_back(i);
-                       return i < 9;
-                   });
+        runInOrder(
+            100, workers, 4, [&](int) { ++started; },
+            [&](int i) {
+                order.push_back(i);
+                return i < 9;
+            });
         EXPECT_EQ(order.size(), 10u);
         EXPECT_LE(started.load(), 10 + 4 + workers);  // no more than `ahead` past the stop
 

@@ -11,13 +11,13 @@
 #include <limits>
 #include <string>
 
-#include "tree/DisplayList.h"
-#include "raster/PainterCanvas.h"
 #include "export/PictureFile.h"
-#include "tree/RandomSource.h"
-#include "tests/export/SvgTestSupport.h"
 #include "export/SvgWriter.h"
+#include "raster/PainterCanvas.h"
 #include "tests/export/FailingDevice.h"
+#include "tests/export/SvgTestSupport.h"
+#include "tree/DisplayList.h"
+#include "tree/RandomSource.h"
 #include "tree/TreeDrawer.h"
 
 namespace ramelo {

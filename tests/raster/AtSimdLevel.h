@@ -15,8 +15,8 @@ class AtSimdLevel : public ::testing::TestWithParam<SimdLevel> {
     void SetUp() override {
         before_ = simdLevel();
         if (GetParam() > machineSimdLevel()) {
-            GTEST_SKIP() << "level " << simdLevelName(GetParam())
-                         << " not run: this processor has " << simdLevelName(machineSimdLevel());
+            GTEST_SKIP() << "level " << simdLevelName(GetParam()) << " not run: this processor has "
+                         << simdLevelName(machineSimdLevel());
         }
         ASSERT_EQ(setSimdLevel(GetParam()), GetParam());
     }
@@ -31,7 +31,7 @@ inline std::string simdLevelParamName(const ::testing::TestParamInfo<SimdLevel>&
 }
 
 // Runs the tests of `fixture` (a class derived from AtSimdLevel) at every level.
-#define RAMELO_AT_EVERY_SIMD_LEVEL(fixture)                                               \
+#define RAMELO_AT_EVERY_SIMD_LEVEL(fixture)                                                       \
     INSTANTIATE_TEST_SUITE_P(Levels, fixture, ::testing::ValuesIn(::ramelo::raster::kSimdLevels), \
                              ::ramelo::raster::simdLevelParamName)
 

@@ -115,16 +115,17 @@ TEST_P(BandAtLevel, WindingTreeWithLeavesAlikeWhereverTheBandsMeet) {
             for (int cut = 1; cut < size.height(); cut += 4) {
                 const std::string diff = test::pictureDifference(
                     drawn(tree, size, {cut}), whole, "band-tree-" + std::to_string(cut));
-                EXPECT_TRUE(diff.empty())
-                    << "seed " << seed << " own curves " << own << " cut at " << cut << ": " << diff;
+                EXPECT_TRUE(diff.empty()) << "seed " << seed << " own curves " << own << " cut at "
+                                          << cut << ": " << diff;
             }
         }
     }
 }
 
 // A stamp placed anywhere (cut by the picture's edges and the band's rows, wholly outside)
-// gives each pixel it covers the source-over of its pixel, and leaves every other pixel alone. Its pixels are clear, opaque or translucent at random, so
-// that whole groups of four are clear or opaque as well as mixed.
+// gives each pixel it covers the source-over of its pixel, and leaves every other pixel alone. Its
+// pixels are clear, opaque or translucent at random, so that whole groups of four are clear or
+// opaque as well as mixed.
 TEST_P(BandAtLevel, StampsBlendAsEachPixelIsBlended) {
     std::mt19937 gen(77);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
@@ -149,8 +150,7 @@ TEST_P(BandAtLevel, StampsBlendAsEachPixelIsBlended) {
         const int iy = pick(-img.height() - 2, size.height() + 1);
         const int top = pick(0, size.height() - 1), rows = pick(1, size.height() - top);
         QImage four = ground.copy();
-        QImage fourView(four.scanLine(top), size.width(), rows, four.bytesPerLine(),
-                        four.format());
+        QImage fourView(four.scanLine(top), size.width(), rows, four.bytesPerLine(), four.format());
         blit(fourView, top, stamp, ix, iy);
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {

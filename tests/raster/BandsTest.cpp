@@ -102,8 +102,8 @@ TEST(BandsTest, StreamedPassesDrawWhatOneThreadDraws) {
                 const QImage a = drawn(streamed, t.params, f, seed);
                 const QImage b = drawn(serial, t.params, f, seed);
                 ASSERT_EQ(a.size(), b.size());
-                const std::string diff = pictureDifference(
-                    a, b, "bands-" + t.name + "-" + std::to_string(seed));
+                const std::string diff =
+                    pictureDifference(a, b, "bands-" + t.name + "-" + std::to_string(seed));
                 ASSERT_TRUE(diff.empty()) << t.name << " " << f.formWidth << " seed " << seed
                                           << " split " << streamed.lastSplit() << ": " << diff;
                 splits.insert(streamed.lastSplit());
@@ -147,7 +147,8 @@ TEST(BandsTest, PictureReadInTheMiddleOfAStreamedPass) {
     const QImage b = play(serial, false);
     EXPECT_EQ(pictureDifference(a, b, "bands-peek"), "");
     // And the stream still works for the next pass.
-    EXPECT_EQ(pictureDifference(drawn(streamed, p, f, 9), drawn(serial, p, f, 9), "bands-next"), "");
+    EXPECT_EQ(pictureDifference(drawn(streamed, p, f, 9), drawn(serial, p, f, 9), "bands-next"),
+              "");
 }
 
 }  // namespace

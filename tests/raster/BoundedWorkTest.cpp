@@ -79,8 +79,13 @@ TEST(BoundedWorkTest, OnlyAnOpaqueStrokeOverTheWholePictureHidesWhatCameBefore) 
         // The corners of the picture lie 180 from the centre: a pen of 350 leaves them out.
         {"opaque, all but the corners", 0xFF0000FFu, 350, {150, 100}, {150, 100}, false, true},
         // Covering between its ends only: drawn as any stroke, over the red.
-        {"opaque curve, covering between its ends", 0xFF0000FFu, 700, {-400, 100}, {700, 100},
-         true, false},
+        {"opaque curve, covering between its ends",
+         0xFF0000FFu,
+         700,
+         {-400, 100},
+         {700, 100},
+         true,
+         false},
     };
     for (auto method : {Method::Plain, Method::Fast}) {
         for (const Case& c : cases) {
@@ -99,8 +104,10 @@ TEST(BoundedWorkTest, OnlyAnOpaqueStrokeOverTheWholePictureHidesWhatCameBefore) 
             const QImage& img = canvas.image();
             bool redLeft = false;
             for (int y = 0; y < img.height(); ++y)
-                for (int x = 0; x < img.width(); ++x) redLeft = redLeft || qRed(img.pixel(x, y)) > 64;
-            EXPECT_EQ(redLeft, c.redLeft) << c.name << (method == Method::Fast ? " fast" : " plain");
+                for (int x = 0; x < img.width(); ++x)
+                    redLeft = redLeft || qRed(img.pixel(x, y)) > 64;
+            EXPECT_EQ(redLeft, c.redLeft)
+                << c.name << (method == Method::Fast ? " fast" : " plain");
             if (!c.redLeft) {
                 EXPECT_EQ(img.pixel(0, 0), c.argb) << c.name;
             }

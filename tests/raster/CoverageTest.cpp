@@ -73,10 +73,10 @@ RAMELO_AT_EVERY_SIMD_LEVEL(CoverageAtLevel);
 
 // Sets the highest level the processor has, or skips the test with a message naming `level`
 // when that is below it.
-#define RAMELO_AT_LEAST_SIMD_LEVEL(level)                                                  \
-    if (machineSimdLevel() < (level))                                                     \
-        GTEST_SKIP() << "level " << simdLevelName(level)                                  \
-                     << " not run: this processor has " << simdLevelName(machineSimdLevel()); \
+#define RAMELO_AT_LEAST_SIMD_LEVEL(level)                                                   \
+    if (machineSimdLevel() < (level))                                                       \
+        GTEST_SKIP() << "level " << simdLevelName(level) << " not run: this processor has " \
+                     << simdLevelName(machineSimdLevel());                                  \
     const ScopedSimdLevel atMachineLevel(machineSimdLevel())
 
 TEST_P(CoverageAtLevel, CapsuleFollowsItsModelAndTheArea) {
@@ -148,7 +148,8 @@ TEST(CoverageTest, SmallCapsuleBlocksGiveWhatTheRowsGive) {
             const Grid rows = capsuleGrid(ax, ay, bx, by, r, pic);
             const int y0 = std::max(0, c.firstRow()), y1 = std::min(pic.height() - 1, c.lastRow());
             if (y0 > y1) continue;
-            std::vector<uint8_t> cov(static_cast<size_t>(y1 - y0 + 2) * CapsuleCoverage::kBlockColumns);
+            std::vector<uint8_t> cov(static_cast<size_t>(y1 - y0 + 2) *
+                                     CapsuleCoverage::kBlockColumns);
             const int stride = c.block(y0, y1, cov.data());
             Grid got(rows.size(), 0);
             for (int y = y0; y <= y1; ++y)
@@ -280,8 +281,8 @@ TEST(CoverageTest, EveryWayOfWorkingOutTheLanesGivesTheSameCover) {
                 auto cover = [&](Lanes lanes) {
                     std::vector<uint8_t> scratch;
                     std::vector<int> spans;
-                    const PolyCapsuleCoverage c(pts.data(), n, r, pic.width(), top, bottom,
-                                                scratch, spans, lanes);
+                    const PolyCapsuleCoverage c(pts.data(), n, r, pic.width(), top, bottom, scratch,
+                                                spans, lanes);
                     Grid g = coverageGrid(c, pic);
                     for (int y = c.firstRow(); y <= c.lastRow(); ++y) {
                         int xs = 0, xe = -1;
@@ -322,21 +323,22 @@ TEST_P(CoverageAtLevel, EveryLevelGivesTheScalarCover) {
         const double ax = place(gen), ay = place(gen) - 10, r = half(gen);
         const double bx = i % 7 == 0 ? ax : place(gen), by = i % 7 == 0 ? ay : place(gen) - 10;
         std::vector<QPointF> pts{{ax, ay}};
-        flattenCubic(pts[0], {ax + offset(gen), ay - offset(gen)}, {bx - offset(gen), by},
-                     {bx, by}, 0.1, 64, pts);
+        flattenCubic(pts[0], {ax + offset(gen), ay - offset(gen)}, {bx - offset(gen), by}, {bx, by},
+                     0.1, 64, pts);
         auto grids = [&](SimdLevel level) {
             const ScopedSimdLevel at(level);
             std::vector<uint8_t> scratch;
             std::vector<int> spans;
-            const PolyCapsuleCoverage poly(pts.data(), static_cast<int>(pts.size()), r,
-                                           pic.width(), 0, pic.height(), scratch, spans);
+            const PolyCapsuleCoverage poly(pts.data(), static_cast<int>(pts.size()), r, pic.width(),
+                                           0, pic.height(), scratch, spans);
             return std::pair{capsuleGrid(ax, ay, bx, by, r, pic), coverageGrid(poly, pic)};
         };
         const auto want = grids(SimdLevel::Scalar);
         const auto got = grids(GetParam());
         ASSERT_EQ(got.first, want.first) << "stroke " << i;
         ASSERT_EQ(got.second, want.second) << "curve " << i;
-        covered += std::count_if(want.second.begin(), want.second.end(), [](int c) { return c > 0; });
+        covered +=
+            std::count_if(want.second.begin(), want.second.end(), [](int c) { return c > 0; });
     }
     EXPECT_GT(covered, 100000);
 }

@@ -163,8 +163,7 @@ TEST(CurveReferenceTest, EachPixelOfAStrokeBlendedOnce) {
                 EXPECT_GT(blended, 20) << c.name;
             }
             const double plain = psnr(t.plain, t.exact), fast = psnr(t.fast, t.exact);
-            report(std::string(c.name) + (argb == 0x80F0D020u ? " yellow" : " white"), plain,
-                   fast);
+            report(std::string(c.name) + (argb == 0x80F0D020u ? " yellow" : " white"), plain, fast);
             EXPECT_GE(fast, plain) << c.name;
         }
     }

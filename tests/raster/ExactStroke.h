@@ -108,7 +108,8 @@ struct ExactPicture {
         }
         const double a = (argb >> 24) / 255.0;
         const std::array<double, 4> src{a, a * ((argb >> 16) & 0xFF) / 255.0,
-                                        a * ((argb >> 8) & 0xFF) / 255.0, a * (argb & 0xFF) / 255.0};
+                                        a * ((argb >> 8) & 0xFF) / 255.0,
+                                        a * (argb & 0xFF) / 255.0};
         std::vector<size_t> rowPieces, near;
         std::vector<double> nearest;
         for (int y = std::max(0, int(std::floor(ymin - reach)));
@@ -160,7 +161,8 @@ struct ExactPicture {
                         for (size_t i : near) {
                             double lo, hi;
                             if (!chord(mid[i], mid[i + 1], r, qy, lo, hi)) continue;
-                            const int first = std::max(0, int(std::ceil((lo - x) * kSamples - 0.5)));
+                            const int first =
+                                std::max(0, int(std::ceil((lo - x) * kSamples - 0.5)));
                             const int last =
                                 std::min(kSamples - 1, int(std::floor((hi - x) * kSamples - 0.5)));
                             for (int sx = first; sx <= last; ++sx) mask |= 1u << sx;

@@ -61,9 +61,11 @@ std::string savePictures(const QImage& actual, const QImage& expected, const std
             const QRgb p = a.pixel(x, y), q = e.pixel(x, y);
             int worst = 0;
             for (int shift : {0, 8, 16, 24})
-                worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+                worst =
+                    std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
             // Red as strong as the largest channel difference.
-            if (worst > 0) diff.setPixel(x, y, qRgb(128 + worst / 2, 128 - worst / 2, 128 - worst / 2));
+            if (worst > 0)
+                diff.setPixel(x, y, qRgb(128 + worst / 2, 128 - worst / 2, 128 - worst / 2));
         }
     }
     return saved(a, e, diff, name);

@@ -329,8 +329,8 @@ TEST(PictureTest, APassOntoTheLastPictureLeavesNothingOfIt) {
                     SeededRandom c(next + 10);
                     drawTree(trees[next], frame, fresh, c);
                     ASSERT_TRUE(kept.image() == fresh.image())
-                        << "after tree " << last << ", tree " << next << " background "
-                        << std::hex << background;
+                        << "after tree " << last << ", tree " << next << " background " << std::hex
+                        << background;
                 }
             }
         }

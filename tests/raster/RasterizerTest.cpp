@@ -68,9 +68,9 @@ TEST(RasterizerTest, FailingItemOnEitherThreadReachesTheCaller) {
             // The next pass is drawn whole.
             r.setItemHook(nullptr);
             const QImage again = stream ? drawStreamed(r, ops) : drawBatch(r, ops);
-            EXPECT_EQ(test::pictureDifference(again, expected,
-                                              "after-failure-" + std::to_string(stream) +
-                                                  std::to_string(workerFails)),
+            EXPECT_EQ(test::pictureDifference(
+                          again, expected,
+                          "after-failure-" + std::to_string(stream) + std::to_string(workerFails)),
                       "")
                 << "stream " << stream << " worker " << workerFails;
         }

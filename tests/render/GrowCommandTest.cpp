@@ -150,9 +150,9 @@ TEST_F(GrowCommandTest, LosslessWebpFramesAreTheFramesDrawnWhateverTheWorkers) {
     const int frames = 1 + kLevels * (tween + 1);
     for (const QString background : {"white", "transparent", "#336699"}) {
         SCOPED_TRACE(background.toStdString());
-        const QStringList grow = QStringList{"--grow", "--tween", "1", "--frame-ms", "70",
-                                             "--background", background} +
-                                 tree_;
+        const QStringList grow =
+            QStringList{"--grow", "--tween", "1", "--frame-ms", "70", "--background", background} +
+            tree_;
         ASSERT_EQ(run(QStringList{"-o", "f.png"} + grow).exitCode, 0);
         ASSERT_EQ(run(QStringList{"-o", "one.webp", "--jobs", "1"} + grow).exitCode, 0);
         ASSERT_EQ(run(QStringList{"-o", "many.webp", "--jobs", "5"} + grow).exitCode, 0);

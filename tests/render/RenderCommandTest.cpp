@@ -1,6 +1,7 @@
 // ramelo-render run as a program: reproducible seeds, scaling, every format, the parameter
 // sources, and the exit codes of bad usage and failed writes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,22 +12,21 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
-#include <limits>
 #include <cerrno>
 #include <csignal>
-#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
-#include "tree/DisplayList.h"
-#include "tree/RandomSource.h"
+#include "export/SvgWriter.h"
 #include "render/RenderCommand.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsKeys.h"
 #include "tests/export/SvgTestSupport.h"
 #include "tests/render/RenderRun.h"
 #include "tests/support/SmallDisk.h"
-#include "export/SvgWriter.h"
-#include "settings/IniFile.h"
-#include "settings/SettingsKeys.h"
+#include "tree/DisplayList.h"
+#include "tree/RandomSource.h"
 #include "tree/TreeDrawer.h"
 
 namespace ramelo {
@@ -248,8 +248,8 @@ TEST_F(RenderCommandTest, ABatchOnManyWorkersWritesWhatOneWorkerWrites) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.ext + " " + c.extra.join(' ')).toStdString());
-        const QStringList batch = QStringList{"--count", "9", "--seed", "40", "--size", "300x200"} +
-                                  c.extra;
+        const QStringList batch =
+            QStringList{"--count", "9", "--seed", "40", "--size", "300x200"} + c.extra;
         ASSERT_EQ(run(QStringList{"-o", "one." + c.ext, "--jobs", "1"} + batch).exitCode, 0);
         ASSERT_EQ(run(QStringList{"-o", "many." + c.ext, "--jobs", "6"} + batch).exitCode, 0);
         for (int i = 1; i <= 9; ++i) {
@@ -265,8 +265,8 @@ TEST_F(RenderCommandTest, ABatchOnManyWorkersWritesWhatOneWorkerWrites) {
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.err, QStringLiteral("ramelo-render: cannot create \"%1\": %2\n")
                               .arg(path("f-0005.png"), qt_error_string(EISDIR)));
-    EXPECT_EQ(files(), (QStringList{"f-0001.png", "f-0002.png", "f-0003.png", "f-0004.png",
-                                    "f-0005.png"}));
+    EXPECT_EQ(files(),
+              (QStringList{"f-0001.png", "f-0002.png", "f-0003.png", "f-0004.png", "f-0005.png"}));
 }
 
 TEST_F(RenderCommandTest, SetTakesADecimalPointOrCommaInEveryLanguage) {
@@ -375,9 +375,10 @@ TEST(RenderSlider, SpreadChangeAsTheWindowsSliderTakesIt) {
         float sliderAfter;
     } cases[] = {
         {0.87025L, render::kStartSliderGR, 870.0L / 1000, 870},
-        {0.87L, render::kStartSliderGR, 870.0L / 1000, 870},  // not the file's 0.87 in double precision
-        {0.9204L, render::kStartSliderGR, 0.9204L, 920},      // leaves the slider where it stands
-        {0.87025L, 870, 0.87025L, 870},               // a favourite read back after that
+        {0.87L, render::kStartSliderGR, 870.0L / 1000,
+         870},                                            // not the file's 0.87 in double precision
+        {0.9204L, render::kStartSliderGR, 0.9204L, 920},  // leaves the slider where it stands
+        {0.87025L, 870, 0.87025L, 870},                   // a favourite read back after that
         {1.6L, render::kStartSliderGR, 1.5L, 1500},
         {0.1L, render::kStartSliderGR, 0.5L, 500},
         {-2.0L, render::kStartSliderGR, 0.5L, 500},
@@ -399,7 +400,12 @@ TEST_F(RenderCommandTest, SettingsFileSpreadChangeIsRoundedAndSetIsNot) {
     ini.write("[Ramelo]\nGRate=0.86475\nNumOfBranch=9\n");
     ini.close();
     const auto svg = [&](QStringList args) {
-        EXPECT_EQ(run(args << "--seed" << "4" << "-o" << "t.svg").exitCode, 0);
+        EXPECT_EQ(run(args << "--seed"
+                           << "4"
+                           << "-o"
+                           << "t.svg")
+                      .exitCode,
+                  0);
         return bytes("t.svg");
     };
     const QByteArray fromFile = svg({"--settings", "s.ini"});
@@ -437,8 +443,9 @@ TEST_F(RenderCommandTest, UnwritablePathsExitWithOneAndLeaveNothingBehind) {
     for (const Case& c : cases) {
         const Outcome r = run({"-o", c.out, "--seed", "1"});
         EXPECT_EQ(r.exitCode, 1) << c.out.toStdString() << ": " << r.err.toStdString();
-        EXPECT_EQ(r.err, QStringLiteral("ramelo-render: cannot create \"%1\": %2\n")
-                             .arg(path(c.out), c.cause));
+        EXPECT_EQ(
+            r.err,
+            QStringLiteral("ramelo-render: cannot create \"%1\": %2\n").arg(path(c.out), c.cause));
     }
     EXPECT_EQ(bytes("readonly.png"), "the old picture");
     EXPECT_EQ(QFile::permissions(path("readonly.png")) & 0x7077, mode);
@@ -525,12 +532,18 @@ TEST_F(RenderCommandTest, AStopRightAfterACommitCountsThatFileAsWritten) {
         int files;
     } cases[] = {
         {1, {"-o", "one.png"}, 0, "", 1},
-        {2, {"-o", "s.png", "--count", "3"}, render::kExitInterrupted,
-         "ramelo-render: stopped before \"s-0003.png\" was complete (2 of 3 files written)\n", 2},
+        {2,
+         {"-o", "s.png", "--count", "3"},
+         render::kExitInterrupted,
+         "ramelo-render: stopped before \"s-0003.png\" was complete (2 of 3 files written)\n",
+         2},
         {3, {"-o", "s.png", "--count", "3"}, 0, "", 3},
         // PNG frames, twelve a file: the first file is whole after the twelfth.
-        {12, {"-o", "g.png", "--grow", "--count", "2", "--preset", "A"}, render::kExitInterrupted,
-         "(1 of 2 files written)\n", 12},
+        {12,
+         {"-o", "g.png", "--grow", "--count", "2", "--preset", "A"},
+         render::kExitInterrupted,
+         "(1 of 2 files written)\n",
+         12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output.join(' ').toStdString());
@@ -598,7 +611,8 @@ TEST_F(RenderCommandTest, StopSignalEndsALongRenderAtOnceAndWritesNothing) {
         ASSERT_EQ(::kill(pid_t(p.processId()), c.signal), 0);
         ASSERT_TRUE(p.waitForFinished(10000));
         // The sanitizers slow every step between the signal and the exit several times over.
-        const qint64 within = c.withinMs * (qEnvironmentVariableIntValue("RAMELO_SANITIZED") ? 3 : 1);
+        const qint64 within =
+            c.withinMs * (qEnvironmentVariableIntValue("RAMELO_SANITIZED") ? 3 : 1);
         EXPECT_LT(stopping.elapsed(), within) << "ms from the signal to the end";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), render::kExitInterrupted);
@@ -617,7 +631,8 @@ TEST_F(RenderCommandTest, EveryKeyAtHostileValuesFinishes) {
     QString slowest;
     qint64 slowestMs = 0;
     int runs = 0;
-    for (ParamSection group : {ParamSection::Ramelo, ParamSection::Option, ParamSection::Application}) {
+    for (ParamSection group :
+         {ParamSection::Ramelo, ParamSection::Option, ParamSection::Application}) {
         for (const ParamKey* key : keysOf(group)) {
             for (const char* value : values) {
                 const QString set = QString::fromLatin1(key->name) + u'=' + QLatin1String(value);
@@ -675,7 +690,8 @@ TEST(RenderSettingsFile, BlankLinesUpToTheSizeLimitReadInLittleMemory) {
         QFile f(ini);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         const QByteArray block(1 << 20, '\n');
-        while (f.size() + block.size() <= kMaxSettingsFileBytes) ASSERT_EQ(f.write(block), block.size());
+        while (f.size() + block.size() <= kMaxSettingsFileBytes)
+            ASSERT_EQ(f.write(block), block.size());
     }
     const auto renderWithin = [&](unsigned long long megabytes, const QString& out) {
         QProcess p;

@@ -2,9 +2,10 @@
 // place, before the command hears of it (the window in which a signal once made a written file
 // count as unwritten).
 //   render_stop_child N ARGUMENTS...   the render command's ARGUMENTS; SIGTERM after commit N
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <csignal>
-#include <unistd.h>
 
 #include "export/ReplacingFile.h"
 #include "render/RenderCommand.h"

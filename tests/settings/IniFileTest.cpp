@@ -1,13 +1,13 @@
 // The settings file object: reading and writing keys with the profile semantics, keeping every
 // other line's bytes, encodings, refused and interrupted writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
@@ -250,7 +250,8 @@ TEST_F(IniFileTest, ARefusedWriteThrowsWithTheFullPath) {
 TEST_F(IniFileTest, AFileWhoseModeForbidsWritingIsNotReplacedEvenByRoot) {
     const QByteArray before = "[Window]\nLeft=3\n";
     put(before);
-    ASSERT_TRUE(QFile::setPermissions(path_, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(path_, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     EXPECT_THROW(exitSave(path_, WindowPlacement{}, TreeParams{}), SettingsWriteError);
     EXPECT_EQ(contents(), before);
     struct stat st {};
@@ -313,7 +314,7 @@ struct EncodingCase {
     const char* name;   // the file's encoding as the document names it
     const char* memo1;  // names in the file
     const char* memo2;
-    const char* stored;  // a name stored in the session
+    const char* stored;     // a name stored in the session
     const char* writtenAs;  // the file's encoding once a name is stored
 };
 
@@ -324,7 +325,13 @@ const EncodingCase kEncodings[] = {
     {"UTF-8 BOM", "UTF-8", "\xEF\xBB\xBF", "UTF-8", "桜の木", "表示", "秋の楓🍁", "UTF-16LE"},
     {"UTF-16LE BOM", "UTF-16LE", "\xFF\xFE", "UTF-16LE", "桜の木", "表示", "秋の楓🍁", "UTF-16LE"},
     {"code page 932", "Shift_JIS", {}, "Shift_JIS", "桜の木", "表示", "秋の楓", "Shift_JIS"},
-    {"Windows-1252", "windows-1252", {}, "windows-1252", "Café crème", "Größe", "Brûlée",
+    {"Windows-1252",
+     "windows-1252",
+     {},
+     "windows-1252",
+     "Café crème",
+     "Größe",
+     "Brûlée",
      "windows-1252"},
 };
 
@@ -355,13 +362,18 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
             const QString memo2 = QString::fromUtf8(e.memo2);
             const QString stored = QString::fromUtf8(e.stored);
             const QStringList original = {
-                "; hand-made",     "[Window]",  "Left = 100",  "",
-                "[Memory1]",       "Memo=" + memo1, "TreeWidth=20", memo2 + " = 5", "[Memory2]",
-                "Memo=\"" + memo2 + "\"",
+                "; hand-made",  "[Window]",
+                "Left = 100",   "",
+                "[Memory1]",    "Memo=" + memo1,
+                "TreeWidth=20", memo2 + " = 5",
+                "[Memory2]",    "Memo=\"" + memo2 + "\"",
             };
-            auto breakOf = [&](size_t i) { return QString::fromLatin1(le.breaks[i % le.breaks.size()]); };
+            auto breakOf = [&](size_t i) {
+                return QString::fromLatin1(le.breaks[i % le.breaks.size()]);
+            };
             std::vector<std::pair<QString, QString>> lines;
-            for (qsizetype i = 0; i < original.size(); ++i) lines.emplace_back(original[i], breakOf(size_t(i)));
+            for (qsizetype i = 0; i < original.size(); ++i)
+                lines.emplace_back(original[i], breakOf(size_t(i)));
             const QByteArray before = fileOf(e, lines);
             put(before);
 
@@ -422,7 +434,8 @@ TEST_F(IniFileTest, FilesInEveryEncodingAndLineEndReadWriteAndReadAgain) {
 }
 
 TEST_F(IniFileTest, ANameTheCodePageCannotHoldTurnsTheFileIntoUtf16Once) {
-    const QString text = QStringLiteral("[Window]\r\nLeft=100\r\n; コメント\r\n[Memory1]\r\nMemo=桜の木\r\n");
+    const QString text =
+        QStringLiteral("[Window]\r\nLeft=100\r\n; コメント\r\n[Memory1]\r\nMemo=桜の木\r\n");
     put(encodeIn("Shift_JIS", text));
     TIniFile ini(path_);
     ini.WriteString("Memory2", "Memo", QStringLiteral("木🌳"));
@@ -446,7 +459,8 @@ TEST_F(IniFileTest, ASectionOfManyKeysFindsTheFirstLineOfEachName) {
     text += QStringLiteral("; the end\n[T]\nk1=t\n");
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "UTF-16LE" : "UTF-8");
-        const QByteArray bytes = wide ? QByteArray("\xFF\xFE") + encodeIn("UTF-16LE", text) : text.toUtf8();
+        const QByteArray bytes =
+            wide ? QByteArray("\xFF\xFE") + encodeIn("UTF-16LE", text) : text.toUtf8();
         IniDocument doc = IniDocument::fromBytes(bytes);
         for (int i = 0; i < kKeys; i += 7) {
             ASSERT_EQ(doc.value(u"s", QStringLiteral("K%1").arg(i)), QString::number(i)) << i;

@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the same in any encoding, so its detected one may change.
     const bool converted = !bytes.startsWith("\xFF\xFE") && out.startsWith("\xFF\xFE");
     const QByteArray text = out.startsWith("\xEF\xBB\xBF") ? out.mid(3) : out;
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
     check(converted || ascii || reread.encodingName() == doc.encodingName(), "encoding changed");
     check(converted || ascii || reread.encodingName() != "UTF-8", "non-ASCII text left in UTF-8");
 

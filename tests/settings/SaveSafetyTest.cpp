@@ -1,28 +1,28 @@
 // Saves that have to hold against what is not a settings file (FIFOs, devices, sockets), against
 // a very large file, against a kill at any moment, and against a second instance saving at once.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
-#include <csignal>
-#include <unistd.h>
 
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
@@ -61,8 +61,9 @@ class SaveSafety : public ::testing::Test {
     QString path_ = dir_.filePath(QStringLiteral("RAMELO1.ini"));
 
     QStringList temporaries() const {
-        return QDir(dir_.path()).entryList({QStringLiteral("RAMELO1.ini.ramelo-save-*")},
-                                           QDir::Files | QDir::Hidden | QDir::System);
+        return QDir(dir_.path())
+            .entryList({QStringLiteral("RAMELO1.ini.ramelo-save-*")},
+                       QDir::Files | QDir::Hidden | QDir::System);
     }
     // Whether the file holds placement and shape K in every key of the exit save.
     ::testing::AssertionResult holdsWholeSave(int k) const {
@@ -81,13 +82,15 @@ TEST_F(SaveSafety, WhatIsNotARegularFileReadsAsNothingAndRefusesSavesWithoutBloc
         const char* what;
         std::function<bool(const QString&)> make;
     } cases[] = {
-        {"FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"FIFO",
+         [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
         {"link to /dev/zero",
          [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
         {"link to a FIFO",
          [](const QString& p) {
              const QString fifo = p + QStringLiteral("-fifo");
-             return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 && QFile::link(fifo, p);
+             return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 &&
+                    QFile::link(fifo, p);
          }},
         {"socket",
          [](const QString& p) {

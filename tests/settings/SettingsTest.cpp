@@ -2,12 +2,11 @@
 // counts, and where the file is kept.
 #include <gtest/gtest.h>
 
-#include <QStringDecoder>
-
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -233,8 +232,9 @@ TEST_F(SettingsTest, SlotKeepsTheSeedOfItsTreeAfterTheName) {
     storeSlot(path_, QStringLiteral("Memory4"), unusualShape(), QStringLiteral("Oak"),
               18446744073709551615ull);
     const QString text = QString::fromUtf8(contents());
-    EXPECT_TRUE(text.contains(QStringLiteral("NumOfBranch=9\nSeed=18446744073709551615\n"
-                                             "[Memory5]")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("NumOfBranch=9\nSeed=18446744073709551615\n"
+                                     "[Memory5]")))
         << text.toStdString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Memory4]\nMemo=Oak\n")));
     TreeParams loaded;
@@ -363,7 +363,11 @@ TEST_F(SettingsTest, EachSaveReplacesTheFileOnceAndOnlyWhenAValueChanges) {
     } saves[] = {
         {"first exit save", [&] { exitSave(path_, WindowPlacement{}, unusualShape()); }, 1},
         {"same exit save", [&] { exitSave(path_, WindowPlacement{}, unusualShape()); }, 0},
-        {"moved window", [&] { exitSave(path_, {9, 9, 800, 600}, unusualShape()); }, 1},
+        {"moved window",
+         [&] {
+             exitSave(path_, {9, 9, 800, 600}, unusualShape());
+         },
+         1},
         {"slot store", [&] { storeSlot(path_, "Memory4", unusualShape(), "oak"); }, 1},
         {"same slot store", [&] { storeSlot(path_, "Memory4", unusualShape(), "oak"); }, 0},
         {"slot names", [&] { saveSlotNames(path_, names); }, 1},
@@ -406,8 +410,10 @@ TEST_F(SettingsTest, TemporaryFilesOfAKilledSaveGoAtTheNextStart) {
     TreeParams params;
     startupLoad(path_, placement, params);
     EXPECT_EQ(placement.Left, 7);
-    for (const QString& name : ours) EXPECT_FALSE(QFile::exists(dir_.filePath(name))) << name.toStdString();
-    for (const QString& name : others) EXPECT_TRUE(QFile::exists(dir_.filePath(name))) << name.toStdString();
+    for (const QString& name : ours)
+        EXPECT_FALSE(QFile::exists(dir_.filePath(name))) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(QFile::exists(dir_.filePath(name))) << name.toStdString();
 }
 
 TEST(SettingsPlace, BesideTheExecutableWhenWritableElseThePerUserFolder) {
@@ -466,12 +472,8 @@ TEST(SettingsPlace, InstalledLocationIsTheBinFolderWithLinksResolved) {
         const char* prefixBin;
         bool installed;
     } cases[] = {
-        {"usr/bin", "usr/bin", true},
-        {"bin", "usr/bin", true},
-        {"usr/bin", "bin", true},
-        {"usr/bin/", "usr/bin", true},
-        {"build/app", "usr/bin", false},
-        {"usr", "usr/bin", false},
+        {"usr/bin", "usr/bin", true},  {"bin", "usr/bin", true},        {"usr/bin", "bin", true},
+        {"usr/bin/", "usr/bin", true}, {"build/app", "usr/bin", false}, {"usr", "usr/bin", false},
         {"missing", "missing", false},  // a folder that does not exist is nobody's prefix
     };
     for (const auto& c : cases) {

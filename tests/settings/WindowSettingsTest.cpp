@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <functional>
@@ -296,7 +296,8 @@ TEST(WindowSettingsCodePage, AJapaneseWindowsFileKeepsItsNamesThroughASession) {
     const QByteArray after = contents();
     EXPECT_EQ(IniDocument::fromBytes(after).encodingName(), QByteArray("Shift_JIS"));
     EXPECT_TRUE(after.startsWith(stored.left(stored.indexOf(cp932(QStringLiteral("[Memory3]"))))));
-    EXPECT_TRUE(after.contains(cp932(QStringLiteral("[Memory3]\r\nMemo=秋の楓\r\nTreeWidth=20\r\n"))));
+    EXPECT_TRUE(
+        after.contains(cp932(QStringLiteral("[Memory3]\r\nMemo=秋の楓\r\nTreeWidth=20\r\n"))));
     EXPECT_TRUE(after.endsWith(cp932(QStringLiteral("[Memory10]\r\nMemo=\r\n"))));
     EXPECT_EQ(loadSlotNames(path)[2], QStringLiteral("秋の楓"));
     QLocale::setDefault(QLocale::system());

@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
             slowestName = entry.path().filename().string();
         }
         if (limit > 0 && seconds > limit) {
-            std::fprintf(stderr, "%s took %.1f s, over the limit of %g s\n",
-                         entry.path().c_str(), seconds, limit);
+            std::fprintf(stderr, "%s took %.1f s, over the limit of %g s\n", entry.path().c_str(),
+                         seconds, limit);
             ++slow;
         }
         ++count;

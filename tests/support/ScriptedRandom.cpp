@@ -15,8 +15,8 @@ int32_t ScriptedRandom::Random(int32_t n) {
     }
     const Draw d = script_[next_++];
     if (d.range != n) {
-        ADD_FAILURE() << "draw #" << next_ << ": expected Random(" << d.range << "), got Random(" << n
-                      << ")";
+        ADD_FAILURE() << "draw #" << next_ << ": expected Random(" << d.range << "), got Random("
+                      << n << ")";
     }
     if (d.value < 0 || d.value >= n) {
         ADD_FAILURE() << "draw #" << next_ << ": scripted value " << d.value << " outside 0.."
@@ -27,8 +27,8 @@ int32_t ScriptedRandom::Random(int32_t n) {
 }
 
 void ScriptedRandom::expectExhausted() const {
-    EXPECT_EQ(next_, script_.size()) << "only " << next_ << " of " << script_.size()
-                                     << " scripted draws were made";
+    EXPECT_EQ(next_, script_.size())
+        << "only " << next_ << " of " << script_.size() << " scripted draws were made";
 }
 
 int32_t CountingRandom::Random(int32_t n) {

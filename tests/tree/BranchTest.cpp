@@ -265,7 +265,8 @@ TEST(BranchTest, EveryOperationCarriesTheLevelOfItsCall) {
         EXPECT_EQ(canvas.levels().size(), canvas.ops().size());
         for (size_t i = 0; i < canvas.ops().size(); ++i) {
             const DrawOp::Kind k = canvas.ops()[i].kind;
-            if (k == DrawOp::Kind::Line || k == DrawOp::Kind::Cubic) ++out[canvas.levels()[i]].first;
+            if (k == DrawOp::Kind::Line || k == DrawOp::Kind::Cubic)
+                ++out[canvas.levels()[i]].first;
             if (k == DrawOp::Kind::FillEllipse) ++out[canvas.levels()[i]].second;
         }
         return out;

@@ -257,8 +257,18 @@ struct Scripted {
 // a word of 0 gives unless n is a power of two) is drawn again, as the standard distribution
 // does, and both take the same number of words.
 TEST(RandomSourceTest, RareRedrawsTakeTheSameWordsAsTheStandardDistribution) {
-    const std::vector<uint64_t> words = {0, 0, 1, 0, ~uint64_t{0}, 0x5555555555555555, 0,
-                                         6148914691236517205u, 3, 0x8000000000000000, 0, 12345};
+    const std::vector<uint64_t> words = {0,
+                                         0,
+                                         1,
+                                         0,
+                                         ~uint64_t{0},
+                                         0x5555555555555555,
+                                         0,
+                                         6148914691236517205u,
+                                         3,
+                                         0x8000000000000000,
+                                         0,
+                                         12345};
     for (const uint32_t n : {2u, 3u, 7u, 45u, 1000000000u, 0x7FFFFFFFu}) {
         Scripted own{words}, standard{words};
         bool first = true;

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <variant>
 
-#include "settings/SettingsKeys.h"
 #include "raster/PainterCanvas.h"
+#include "settings/SettingsKeys.h"
 #include "tree/RandomSource.h"
 #include "tree/TreeDrawer.h"
 
@@ -30,8 +30,8 @@ constexpr int kMaxSide = 128;
 
 TreeParams paramsFrom(FuzzedDataProvider& in) {
     TreeParams p;
-    for (ParamSection section : {ParamSection::Ramelo, ParamSection::Option,
-                                 ParamSection::Application}) {
+    for (ParamSection section :
+         {ParamSection::Ramelo, ParamSection::Option, ParamSection::Application}) {
         for (const ParamKey* key : keysOf(section)) {
             if (in.remaining_bytes() == 0) return p;
             std::visit(Overloaded{

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "tree/DisplayList.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tree/DisplayList.h"
 #include "tree/TreeDrawer.h"
 #include "tree/TreeParams.h"
 

@@ -26,8 +26,8 @@ TEST(WorkCeilingTest, AreasOfShapesWithinThePicture) {
     } cases[] = {
         {"line inside", b.lineArea({50, 50}, {150, 50}, 10), 110 * 10},
         // Only the 102 sqrt 2 pixels within the picture (widened by half the pen) count.
-        {"thin diagonal far longer than the picture",
-         b.lineArea({-1e6f, -1e6f}, {1e6f, 1e6f}, 2), (102 * std::sqrt(2.0) + 2) * 2},
+        {"thin diagonal far longer than the picture", b.lineArea({-1e6f, -1e6f}, {1e6f, 1e6f}, 2),
+         (102 * std::sqrt(2.0) + 2) * 2},
         {"line outside", b.lineArea({300, 50}, {400, 50}, 10), 0},
         {"line not finite", b.lineArea({nan, 50}, {100, 50}, 10), 0},
         {"line to infinity", b.lineArea({0, 50}, {inf, 50}, 10), 0},
@@ -39,8 +39,7 @@ TEST(WorkCeilingTest, AreasOfShapesWithinThePicture) {
          110 * 10 + 8 * PassBudget::kPieceArea},
         // A straight run far out of the picture: only its box within the picture counts, and
         // its 23 pieces (a second difference of 100 pixels).
-        {"cubic leaving the picture",
-         b.cubicArea({100, 50}, {1e5f, 50}, {2e5f, 50}, {3e5f, 50}, 2),
+        {"cubic leaving the picture", b.cubicArea({100, 50}, {1e5f, 50}, {2e5f, 50}, {3e5f, 50}, 2),
          101 * 2 + 23 * PassBudget::kPieceArea},
         // A bend of hundreds of thousands of pixels: the most pieces a curve is drawn in.
         {"cubic bent far out of the picture",
@@ -121,8 +120,9 @@ int drawingOps(const std::vector<DrawOp>& ops) {
 
 TEST(WorkCeilingTest, HandEditedValuesStopAtTheCeiling) {
     const TreeParams p = frozenTree();
-    for (const PassFrame& frame : {PassFrame::forPicture(1916, 882), PassFrame::forPicture(796, 402),
-                                   PassFrame::forPicture(128, 128)}) {
+    for (const PassFrame& frame :
+         {PassFrame::forPicture(1916, 882), PassFrame::forPicture(796, 402),
+          PassFrame::forPicture(128, 128)}) {
         RecordingCanvas rec;
         SeededRandom random(1);
         TreeDrawer drawer(p, rec, random);
@@ -170,10 +170,14 @@ TEST(WorkCeilingTest, TreesWithinThePanelsRangesStayFarBelowIt) {
         int32_t CBL, ND, NB, BDir;
         bool WB;
     } cases[] = {
-        {60, 3, 150, 36, 1.5L, 300, 3, 9, 1, true},  {60, 3, 150, 36, 0.5L, 100, 3, 9, 0, true},
-        {60, 3, 100, 1, 0.5L, 300, 3, 9, 0, false},  {60, 3, 150, 1, 1.5L, 100, 3, 9, 1, true},
-        {60, 3, 150, 36, 1.5L, 300, 2, 14, 1, true}, {60, 400, 150, 150, 1.5L, 300, 2, 14, 2, true},
-        {60, 3, 100, 1, 0.5L, 300, 1, 14, 0, false}, {1, 3, 150, 150, 0.5L, 100, 3, 9, 1, true},
+        {60, 3, 150, 36, 1.5L, 300, 3, 9, 1, true},
+        {60, 3, 150, 36, 0.5L, 100, 3, 9, 0, true},
+        {60, 3, 100, 1, 0.5L, 300, 3, 9, 0, false},
+        {60, 3, 150, 1, 1.5L, 100, 3, 9, 1, true},
+        {60, 3, 150, 36, 1.5L, 300, 2, 14, 1, true},
+        {60, 400, 150, 150, 1.5L, 300, 2, 14, 2, true},
+        {60, 3, 100, 1, 0.5L, 300, 1, 14, 0, false},
+        {1, 3, 150, 150, 0.5L, 100, 3, 9, 1, true},
         {60, 400, 100, 90, 1.0L, 100, 2, 14, 0, true},
     };
     for (const Case& c : cases) {

@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyleOption>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOption>
 #include <QtTest/QTest>
 #include <functional>
 #include <memory>
@@ -156,7 +156,7 @@ TEST(PaintCacheTest, TheColourUnderAControlIsKnownOnlyWhereNothingElsePaintsTher
     struct Case {
         const char* what;
         std::function<QWidget*(QWidget* window)> place;  // makes the control
-        QColor colour;  // invalid: not known
+        QColor colour;                                   // invalid: not known
     };
     const Case cases[] = {
         {"on the window", [&](QWidget* w) { return caption(w, inside); }, windowColour},
@@ -205,8 +205,7 @@ TEST(PaintCacheTest, TheColourUnderAControlIsKnownOnlyWhereNothingElsePaintsTher
          },
          windowColour},
         {"in a label that shows a text",
-         [&](QWidget* w) { return caption(new QLabel(QStringLiteral("x"), w), inside); },
-         QColor()},
+         [&](QWidget* w) { return caption(new QLabel(QStringLiteral("x"), w), inside); }, QColor()},
         {"in a frame with a style sheet",
          [&](QWidget* w) {
              QFrame* f = frame(w);
@@ -255,9 +254,7 @@ TEST(PaintCacheTest, KeptPaintingsFollowAChangeUnderThem) {
     };
     const Kind kinds[] = {
         {"a check box",
-         [](QWidget* window, Patch*) {
-             new CheckBox(QStringLiteral(u"枝がくねる"), window);
-         },
+         [](QWidget* window, Patch*) { new CheckBox(QStringLiteral(u"枝がくねる"), window); },
          QRect(10, 45, 140, 35)},
         {"a caption in a frame",
          [](QWidget* window, Patch*) {
@@ -484,7 +481,8 @@ TEST(PaintCacheTest, CaptionedControlsPaintAsQtsOwnThroughEveryChange) {
             // Something was painted: the text at least.
             int inked = 0;
             for (int py = 0; py < ours.height(); ++py)
-                for (int px = 0; px < ours.width(); ++px) inked += ours.pixel(px, py) != ours.pixel(0, 0);
+                for (int px = 0; px < ours.width(); ++px)
+                    inked += ours.pixel(px, py) != ours.pixel(0, 0);
             EXPECT_GT(inked, 30);
         }
     }
