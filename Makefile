@@ -1,6 +1,7 @@
 # Ramelo: two commands do all the set-up on a fresh Debian 12 machine.
 #   make run   installs what is missing, builds, starts the program
-#   make test  the same, then every test (normal build and ASan/UBSan build)
+#   make test  the same, then the format check, every test (normal, ASan/UBSan and TSan builds)
+#              and the arm64 compile check
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
@@ -8,7 +9,7 @@ CMAKE_GEN  := -G Ninja
 # ccache, where the machine has it, shares compiled objects between build folders and checkouts.
 CMAKE_GEN  += $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all setup build run test check-arm64 test-asan asan tsan bench fuzz install package format clean
+.PHONY: all setup build run test check-format check-arm64 test-asan asan tsan bench fuzz install package format clean
 
 all: build
 
@@ -25,10 +26,15 @@ run: build
 	./$(BUILD)/app/ramelo
 
 test: build
+	bash scripts/check-format.sh
 	bash scripts/run-tests.sh $(BUILD)
 	$(MAKE) --no-print-directory check-arm64
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory tsan
+
+# Every tracked C++ source formatted as .clang-format says; make format mends what is not.
+check-format: setup
+	bash scripts/check-format.sh
 
 # The portable layers (raster, export, settings, render) compiled for arm64 at the scalar level:
 # a compile check with the cross compiler, nothing linked (scripts/check-arm64.sh says why).

@@ -10,7 +10,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgif-dev libuchardet-dev libwebp-dev libdeflate-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   fonts-noto-cjk
   xvfb openbox xdotool x11-utils imagemagick xclip weston qt6-wayland
   dbus at-spi2-core python3-pyatspi
