@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "export/ReplacingFile.h"
-#include "render/RenderCommand.h"
 
 namespace ramelo::render {
 
